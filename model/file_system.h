@@ -1,0 +1,53 @@
+// The narrow file layer the converter reads and writes through. Only the
+// platform implementation (file_system_posix.cpp, or its Windows peer) touches
+// the operating system; the logic above it takes paths and bytes, so tests and
+// fuzzers can hand it an in-memory implementation instead.
+//
+// Paths are Windows path strings: either `/` or `\` separates folders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// An input file opened for reading. Destroying it closes it if close() has not
+// been called.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // The file's size in bytes; false when it cannot be learned.
+  virtual bool size(std::uint64_t& byteCount) = 0;
+  // Reads up to `count` bytes into `buffer`; `arrived` tells how many came.
+  // Short only at the end of the file or on an error.
+  virtual bool read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& arrived) = 0;
+  // Closes the file; false when the system reports an error.
+  virtual bool close() = 0;
+};
+
+// An output file opened for writing. Destroying it closes it if close() has
+// not been called.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Hands all `count` bytes to the system at once (nothing stays buffered in
+  // the program); false on any error.
+  virtual bool write(const char* data, std::size_t count) = 0;
+  // Closes the file; false when the system reports an error.
+  virtual bool close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing regular file (or a link to one) for reading while others
+  // may read it too. Null when it does not exist or is not a regular file.
+  virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
+  // Creates the file, or empties an existing one, for writing. Null on failure.
+  virtual std::unique_ptr<OutputFile> createForWriting(const std::string& path) = 0;
+  // True when both paths name one existing file (by identity, not by string).
+  virtual bool isSameFile(const std::string& first, const std::string& second) = 0;
+};
+
+// The file system of the platform the program was built for.
+FileSystem& platformFileSystem();

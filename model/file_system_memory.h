@@ -1,0 +1,29 @@
+// A file system held in memory, for tests and the fuzzer: paths are plain
+// keys (no separator is interpreted), and every call is recorded.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/file_system.h"
+
+class MemoryFileSystem final : public FileSystem {
+ public:
+  std::map<std::string, std::string> files;          // path -> bytes
+  std::map<std::string, std::uint64_t> sizeReports;  // path -> size that size() reports instead
+  std::set<std::string> unwritable;                  // paths that cannot be created
+  std::uint64_t writeLimit = UINT64_MAX;             // bytes written before writes fail
+  bool closeAfterWritingFails = false;
+
+  std::vector<std::string> opened;   // paths asked for reading, in order
+  std::vector<std::string> created;  // paths asked for writing, in order
+  int openNow = 0;                   // files open at this moment
+  int writeCalls = 0;                // write() calls on output files
+
+  std::unique_ptr<InputFile> openForReading(const std::string& path) override;
+  std::unique_ptr<OutputFile> createForWriting(const std::string& path) override;
+  bool isSameFile(const std::string& first, const std::string& second) override;
+};
