@@ -1,0 +1,24 @@
+#include "app/paths.h"
+
+namespace {
+
+constexpr const char kSeparators[] = "/\\";
+
+}  // namespace
+
+std::string folderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of(kSeparators);
+  if (separator == std::string::npos) {
+    return {};
+  }
+  return path.substr(0, separator) + '\\';
+}
+
+std::string baseNameOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of(kSeparators);
+  if (separator != std::string::npos) {
+    const std::string name = path.substr(separator + 1);
+    return name.substr(0, name.find('.'));
+  }
+  return path.substr(0, path.rfind('.'));
+}

@@ -1,0 +1,14 @@
+// How the companion and output paths are named from the header's path.
+// Both `/` and `\` count as separators.
+#pragma once
+
+#include <string>
+
+// Everything before the last separator, followed by `\`; empty when the path
+// has no separator. "m/car.inf" gives "m\".
+std::string folderOf(const std::string& path);
+
+// The file name without its extension. After a separator the name is cut at
+// its first full stop ("C:\m.d\car.hi.inf" gives "car"); a bare name is cut at
+// its last one ("car.hi.inf" gives "car.hi").
+std::string baseNameOf(const std::string& path);

@@ -1,0 +1,56 @@
+#include "app/run.h"
+
+#include <new>
+
+#include "app/paths.h"
+#include "model/mesh.h"
+#include "model/whole_file.h"
+
+namespace {
+
+constexpr const char kOutOfMemory[] = "Not enough memory\n";
+constexpr const char kOutputIsHeader[] = "The output file would replace the header file\n";
+
+void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choose) {
+  const std::string path =
+      argc > 1 ? std::string(argv[1])
+               : choose({{"INF Files (*.inf)", "*.inf"}, {"All Files (*.*)", "*.*"}}, nullptr,
+                        kOfnExplorer | kOfnFileMustExist | kOfnHideReadOnly);
+  if (path.empty()) {
+    return;
+  }
+
+  // The source's bytes are released when it goes, on every path.
+  ByteSource source;
+  if (!readWholeFile(io, path, source.bytes, source.byteCount)) {
+    return;
+  }
+  Mesh mesh;
+  source.cursor = 0;
+  const std::string folder = folderOf(path);
+  const std::string baseName = baseNameOf(path);
+  if (!mesh.load(io, source, folder, baseName)) {
+    return;
+  }
+
+  const std::string outputPath = folder + baseName + ".obj";
+  if (io.files.isSameFile(path, outputPath)) {
+    io.messages << kOutputIsHeader;
+    return;
+  }
+  mesh.writeObj(io, outputPath);
+}
+
+}  // namespace
+
+int runConversion(int argc, const char* const argv[], Io& io, const ChooseFile& choose) {
+  // Every array is sized by what its file holds, but a large model can still
+  // exceed the memory at hand: the run then ends in order, its owners freed.
+  try {
+    convert(argc, argv, io, choose);
+  } catch (const std::bad_alloc&) {
+    io.messages << kOutOfMemory;
+  }
+  io.messages.flush();
+  return 0;
+}
