@@ -1,0 +1,43 @@
+// make_model: writes a generated model file set.
+//   make_model cube STEM
+//   make_model sphere RINGS SEGMENTS STEM
+// STEM is the path without extension; STEM.inf, .ver, .nor and .tri are made.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/model_generator.h"
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: make_model cube STEM | make_model sphere RINGS SEGMENTS STEM\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const std::string shape = argc > 1 ? argv[1] : "";
+  GeneratedModel model;
+  std::string stem;
+  if (shape == "cube" && argc == 3) {
+    model = makeCube();
+    stem = argv[2];
+  } else if (shape == "sphere" && argc == 5) {
+    const unsigned long rings = std::strtoul(argv[2], nullptr, 10);
+    const unsigned long segments = std::strtoul(argv[3], nullptr, 10);
+    if (rings < 2 || segments < 3 || (rings + 1) * (segments + 1) > 65536) {
+      return usage();
+    }
+    model = makeSphere(static_cast<std::uint32_t>(rings), static_cast<std::uint32_t>(segments));
+    stem = argv[4];
+  } else {
+    return usage();
+  }
+  if (!writeModelFiles(encodeModel(model), stem)) {
+    std::fprintf(stderr, "make_model: cannot write %s.*\n", stem.c_str());
+    return 1;
+  }
+  return 0;
+}

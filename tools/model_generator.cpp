@@ -1,0 +1,170 @@
+#include "tools/model_generator.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+struct Vec3 {
+  float x, y, z;
+};
+
+Vec3 sub(Vec3 a, Vec3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 positionOf(const GeneratedVertex& v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 normalOf(const GeneratedVertex& v) {
+  return {v.nx, v.ny, v.nz};
+}
+
+void addTriangle(GeneratedModel& model, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+  const std::uint32_t value = static_cast<std::uint32_t>(model.triangles.size());
+  model.triangles.push_back({{a, b, c}, {a, b, c}, value});
+}
+
+// Puts every triangle's corners in clockwise order seen from the side its
+// normals point to, and drops triangles without area.
+void orientClockwise(GeneratedModel& model) {
+  std::vector<GeneratedTriangle> kept;
+  for (GeneratedTriangle t : model.triangles) {
+    const GeneratedVertex& a = model.vertices[t.position[0]];
+    const GeneratedVertex& b = model.vertices[t.position[1]];
+    const GeneratedVertex& c = model.vertices[t.position[2]];
+    const Vec3 face = cross(sub(positionOf(b), positionOf(a)), sub(positionOf(c), positionOf(a)));
+    const Vec3 n = normalOf(a);
+    const Vec3 sum = {n.x + b.nx + c.nx, n.y + b.ny + c.ny, n.z + b.nz + c.nz};
+    const float side = dot(face, sum);
+    if (dot(face, face) < 1e-12f) {
+      continue;
+    }
+    if (side > 0) {  // counter-clockwise from outside: swap two corners
+      std::swap(t.position[1], t.position[2]);
+      std::swap(t.attribute[1], t.attribute[2]);
+    }
+    t.value = static_cast<std::uint32_t>(kept.size());
+    kept.push_back(t);
+  }
+  model.triangles = std::move(kept);
+}
+
+}  // namespace
+
+GeneratedModel makeCube() {
+  // Each side: its outward normal n and two axes s, t with s × t = n.
+  const Vec3 sides[6][3] = {
+      {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+  };
+  const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  GeneratedModel model;
+  for (const auto& side : sides) {
+    const Vec3 n = side[0], s = side[1], t = side[2];
+    const auto first = static_cast<std::uint16_t>(model.vertices.size());
+    for (const auto& c : corners) {
+      const float a = 2 * c[0] - 1, b = 2 * c[1] - 1;
+      model.vertices.push_back({n.x + a * s.x + b * t.x, n.y + a * s.y + b * t.y,
+                                n.z + a * s.z + b * t.z, c[0], c[1], n.x, n.y, n.z});
+    }
+    addTriangle(model, first, first + 1, first + 2);
+    addTriangle(model, first, first + 2, first + 3);
+  }
+  orientClockwise(model);
+  return model;
+}
+
+GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments) {
+  const double pi = 3.14159265358979323846;
+  GeneratedModel model;
+  for (std::uint32_t r = 0; r <= rings; ++r) {
+    const double theta = pi * r / rings;
+    for (std::uint32_t s = 0; s <= segments; ++s) {
+      const double phi = 2 * pi * s / segments;
+      const auto x = static_cast<float>(std::sin(theta) * std::cos(phi));
+      const auto y = static_cast<float>(std::cos(theta));
+      const auto z = static_cast<float>(std::sin(theta) * std::sin(phi));
+      model.vertices.push_back({x, y, z, static_cast<float>(s) / segments,
+                                1.0f - static_cast<float>(r) / rings, x, y, z});
+    }
+  }
+  const std::uint32_t row = segments + 1;
+  for (std::uint32_t r = 0; r < rings; ++r) {
+    for (std::uint32_t s = 0; s < segments; ++s) {
+      const auto a = static_cast<std::uint16_t>(r * row + s);
+      const auto b = static_cast<std::uint16_t>(a + row);
+      addTriangle(model, a, b, static_cast<std::uint16_t>(b + 1));
+      addTriangle(model, a, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(a + 1));
+    }
+  }
+  orientClockwise(model);
+  return model;
+}
+
+void appendU16(std::string& bytes, std::uint16_t value) {
+  bytes.push_back(static_cast<char>(value & 0xFF));
+  bytes.push_back(static_cast<char>(value >> 8));
+}
+
+void appendU32(std::string& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+}
+
+void appendF32(std::string& bytes, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  appendU32(bytes, bits);
+}
+
+std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount) {
+  std::string bytes;
+  appendU32(bytes, vertexCount);
+  appendU32(bytes, faceCount);
+  return bytes;
+}
+
+ModelFiles encodeModel(const GeneratedModel& model) {
+  ModelFiles files;
+  files.inf = encodeHeader(static_cast<std::uint32_t>(model.vertices.size()),
+                           static_cast<std::uint32_t>(model.triangles.size()));
+  for (const GeneratedVertex& v : model.vertices) {
+    for (float f : {v.x, v.y, v.z, v.u, v.v}) {
+      appendF32(files.ver, f);
+    }
+    for (float f : {v.nx, v.ny, v.nz}) {
+      appendF32(files.nor, f);
+    }
+  }
+  for (const GeneratedTriangle& t : model.triangles) {
+    for (int k = 0; k < 3; ++k) {
+      appendU16(files.tri, t.position[k]);
+      appendU16(files.tri, t.attribute[k]);
+    }
+    appendU32(files.tri, t.value);
+  }
+  return files;
+}
+
+bool writeModelFiles(const ModelFiles& files, const std::string& stem) {
+  const std::pair<const char*, const std::string*> parts[] = {
+      {".inf", &files.inf}, {".ver", &files.ver}, {".nor", &files.nor}, {".tri", &files.tri}};
+  for (const auto& [extension, bytes] : parts) {
+    std::ofstream out(stem + extension, std::ios::binary | std::ios::trunc);
+    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    out.close();
+    if (!out) {
+      return false;
+    }
+  }
+  return true;
+}

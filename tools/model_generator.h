@@ -1,0 +1,51 @@
+// Builds model file sets from code, for the shipped example, the tests, the
+// fuzzer's seeds and the benchmarks. The shapes are closed, their normals
+// point outward and their triangles run clockwise seen from outside, which the
+// converter reverses into the counter-clockwise order OBJ readers expect.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GeneratedVertex {
+  float x, y, z;     // position
+  float u, v;        // texture coordinate
+  float nx, ny, nz;  // normal
+};
+
+struct GeneratedTriangle {
+  std::uint16_t position[3];   // first index of each corner
+  std::uint16_t attribute[3];  // second index of each corner
+  std::uint32_t value;         // the record's trailing value
+};
+
+struct GeneratedModel {
+  std::vector<GeneratedVertex> vertices;
+  std::vector<GeneratedTriangle> triangles;
+};
+
+// The bytes of the four files of a model file set.
+struct ModelFiles {
+  std::string inf, ver, nor, tri;
+};
+
+// A cube of edge 2 around the origin: 24 vertices (four per side, each with
+// the side's normal and the corners of the texture), 12 triangles.
+GeneratedModel makeCube();
+
+// A unit sphere of `rings` × `segments` quads, with a texture seam; triangles
+// that would be degenerate at the poles are left out. Needs rings >= 2,
+// segments >= 3 and (rings + 1) × (segments + 1) <= 65536.
+GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments);
+
+// Little-endian helpers for hand-made fixtures.
+void appendU16(std::string& bytes, std::uint16_t value);
+void appendU32(std::string& bytes, std::uint32_t value);
+void appendF32(std::string& bytes, float value);
+
+std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount);
+ModelFiles encodeModel(const GeneratedModel& model);
+
+// Writes stem + ".inf", ".ver", ".nor" and ".tri"; false on any error.
+bool writeModelFiles(const ModelFiles& files, const std::string& stem);
