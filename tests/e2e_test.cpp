@@ -1,0 +1,255 @@
+// The built program, run in temporary folders: its messages, its exit
+// status, the files that exist afterwards and the bytes it wrote.
+//
+// CONVERTER names the program to test (the native build by default) and
+// CONVERTER_LAUNCHER, when set, a program to start it with.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "tests/process.h"
+#include "tools/model_generator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeModel(const fs::path& stem, const ModelFiles& files) {
+  ASSERT_TRUE(writeModelFiles(files, stem.string()));
+}
+
+// Every regular file below `dir` with its bytes (large sparse files by size).
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).generic_string();
+    if (entry.is_symlink() || !entry.is_regular_file()) {
+      files[name] = "(not a regular file)";
+    } else if (entry.file_size() > (1u << 24)) {
+      files[name] = "(" + std::to_string(entry.file_size()) + " bytes)";
+    } else {
+      files[name] = readFile(entry.path());
+    }
+  }
+  return files;
+}
+
+class Converter : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "beetle2obj-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  ProcessResult run(const std::vector<std::string>& args, const fs::path& workDir = {},
+                    const ProcessLimits& limits = {}) {
+    std::vector<std::string> command;
+    if (const char* launcher = std::getenv("CONVERTER_LAUNCHER"); launcher && *launcher) {
+      command.push_back(launcher);
+    }
+    const char* converter = std::getenv("CONVERTER");
+    command.push_back(converter && *converter ? converter : CONVERTER_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    ProcessResult result = runProcess(command, (workDir.empty() ? dir : workDir).string(), limits);
+    EXPECT_TRUE(result.exited) << "the converter did not end normally";
+    EXPECT_EQ(result.status, 0);
+    return result;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(Converter, ConvertsTheExampleByteForByte) {
+  const fs::path example = fs::path(SOURCE_DIR) / "example";
+  for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+    fs::copy_file(example / (std::string("cube") + extension),
+                  dir / (std::string("cube") + extension));
+  }
+  const ProcessResult result = run({"cube.inf"});
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(readFile(dir / "cube.obj"), readFile(fs::path(SOURCE_DIR) / "tests/golden/cube.obj"));
+}
+
+// The shipped example is what the generator makes.
+TEST(Example, IsWhatTheGeneratorMakes) {
+  const ModelFiles cube = encodeModel(makeCube());
+  const fs::path example = fs::path(SOURCE_DIR) / "example";
+  EXPECT_EQ(readFile(example / "cube.inf"), cube.inf);
+  EXPECT_EQ(readFile(example / "cube.ver"), cube.ver);
+  EXPECT_EQ(readFile(example / "cube.nor"), cube.nor);
+  EXPECT_EQ(readFile(example / "cube.tri"), cube.tri);
+}
+
+// Either separator works, and the output goes beside the header: no file
+// with a backslash in its name appears.
+TEST_F(Converter, PathsWithEitherSeparator) {
+  fs::create_directories(dir / "m");
+  writeModel(dir / "m" / "car", encodeModel(makeCube()));
+  for (const char* header : {"m/car.inf", "m\\car.inf"}) {
+    SCOPED_TRACE(header);
+    fs::remove(dir / "m" / "car.obj");
+    EXPECT_EQ(run({header}).out, "");
+    EXPECT_TRUE(fs::is_regular_file(dir / "m" / "car.obj"));
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos);
+    }
+  }
+}
+
+// A bare name resolves against the working folder, cut at its last full stop.
+TEST_F(Converter, BareNameResolvesAgainstTheWorkingFolder) {
+  fs::create_directories(dir / "w");
+  writeModel(dir / "w" / "car.hi", encodeModel(makeCube()));
+  const ProcessResult result = run({"car.hi.inf", "ignored.inf"}, dir / "w");
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(readFile(dir / "w" / "car.hi.obj").find("# Num Faces 12\r\n"), std::string::npos);
+}
+
+struct BadInput {
+  const char* name;
+  // Makes the folder's files; the header is given as "car.inf" unless
+  // `header` says otherwise.
+  std::function<void(const fs::path& dir)> prepare;
+  const char* messages;
+  bool outputExists;
+  const char* header = "car.inf";
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void model(const fs::path& dir) {
+  writeModel(dir / "car", encodeModel(makeCube()));
+}
+
+void replaceWith(const fs::path& path, const std::function<void(const fs::path&)>& make) {
+  fs::remove(path);
+  make(path);
+}
+
+const BadInput kBadInputs[] = {
+    {"MissingHeader", [](const fs::path&) {}, "Failed to Open File\n", false},
+    {"EmptyHeader", [](const fs::path& d) { writeFile(d / "car.inf", ""); },
+     "Failed to read file. File is Empty?\n", false},
+    {"HeaderShorterThanEightBytes", [](const fs::path& d) { writeFile(d / "car.inf", "1234567"); },
+     "Header file is shorter than 8 bytes\n", false},
+    {"HeaderIsAFolder", [](const fs::path& d) { fs::create_directory(d / "car.inf"); },
+     "Failed to Open File\n", false},
+    {"HeaderIsAFifoWithoutWriter",
+     [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "car.inf").c_str(), 0644), 0); },
+     "Failed to Open File\n", false},
+    {"HeaderIsALinkToDevZero",
+     [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "car.inf"); },
+     "Failed to Open File\n", false},
+    {"HeaderOf4GiBIsNotReadTruncated",
+     [](const fs::path& d) {
+       writeFile(d / "car.inf", encodeHeader(0, 0));
+       fs::resize_file(d / "car.inf", std::uintmax_t{1} << 32);
+     },
+     "Failed to copy file into memory\n", false},
+    {"CountsUpToTheLargestWithSmallFiles",
+     [](const fs::path& d) {
+       model(d);
+       writeFile(d / "car.inf", encodeHeader(0xFFFFFFFF, 0xFFFFFFFF));
+     },
+     "File is shorter than its records\nFile is shorter than its records\n"
+     "File is shorter than its records\n",
+     true},
+    {"MissingCompanions", [](const fs::path& d) { writeFile(d / "car.inf", encodeHeader(3, 1)); },
+     "Failed to Open File\nFailed to Open File\nFailed to Open File\n", true},
+    {"EmptyCompanions",
+     [](const fs::path& d) {
+       writeFile(d / "car.inf", encodeHeader(3, 1));
+       for (const char* e : {"car.ver", "car.nor", "car.tri"}) {
+         writeFile(d / e, "");
+       }
+     },
+     "Failed to read file. File is Empty?\nFailed to read file. File is Empty?\n"
+     "Failed to read file. File is Empty?\n",
+     true},
+    {"CompanionIsAFolder",
+     [](const fs::path& d) {
+       model(d);
+       replaceWith(d / "car.nor", [](const fs::path& p) { fs::create_directory(p); });
+     },
+     "Failed to Open File\n", true},
+    {"OutputIsAFolder",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_directory(d / "car.obj");
+     },
+     "Unable to open file", true},
+    {"OutputIsALinkToDevFull",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_symlink("/dev/full", d / "car.obj");
+     },
+     "Failed to write file\n", true},
+    {"OutputPathIsTheHeaderItself",
+     [](const fs::path& d) { writeFile(d / "car.obj", encodeHeader(0, 0)); },
+     "The output file would replace the header file\n", true, "car.obj"},
+    {"OutputIsALinkToTheHeader",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_symlink("car.inf", d / "car.obj");
+     },
+     "The output file would replace the header file\n", true},
+};
+
+class BadInputs : public Converter, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputs, SayWhatWentWrongAndTouchNoInput) {
+  const BadInput& c = GetParam();
+  c.prepare(dir);
+  auto before = snapshot(dir);
+  const ProcessResult result = run({c.header});
+  EXPECT_EQ(result.out, c.messages);
+  auto after = snapshot(dir);
+  const bool outputExists = fs::exists(fs::symlink_status(dir / "car.obj"));
+  EXPECT_EQ(outputExists, c.outputExists);
+  // Every input is as it was; only the output may be new.
+  if (c.outputExists && before.count("car.obj") == 0) {
+    after.erase("car.obj");
+  }
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputs, testing::ValuesIn(kBadInputs),
+                         [](const testing::TestParamInfo<BadInput>& info) {
+                           return std::string(info.param.name);
+                         });
+
+#ifndef CONVERTER_SANITIZED
+// A header larger than the memory at hand: the run says so and ends in order.
+// (The sanitizers reserve more address space than any such limit allows.)
+TEST_F(Converter, NotEnoughMemoryEndsInOrder) {
+  writeFile(dir / "car.inf", encodeHeader(1, 1));
+  fs::resize_file(dir / "car.inf", std::uintmax_t{3} << 30);
+  ProcessLimits limits;
+  limits.addressSpace = std::uint64_t{1} << 30;
+  const ProcessResult result = run({"car.inf"}, dir, limits);
+  EXPECT_EQ(result.out, "Not enough memory\n");
+  EXPECT_FALSE(fs::exists(dir / "car.obj"));
+}
+#endif
+
+}  // namespace
