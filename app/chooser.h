@@ -25,3 +25,7 @@ constexpr std::uint32_t kOfnHideReadOnly = 0x4;
 // user cancels or the dialog fails.
 std::string chooseFile(const std::vector<FilterPair>& filter, WindowHandle owner,
                        std::uint32_t flags);
+
+// The filter as the Windows dialog takes it: each description and pattern
+// followed by a NUL byte, and one more NUL byte after the last.
+std::string dialogFilterText(const std::vector<FilterPair>& filter);
