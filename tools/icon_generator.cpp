@@ -1,0 +1,133 @@
+#include "tools/icon_generator.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Color {
+  std::uint8_t r, g, b;
+};
+
+// An ellipse in units of a hundredth of the icon's edge, y downwards.
+struct Ellipse {
+  std::int64_t x, y, rx, ry;
+  Color color;
+};
+
+const Color kDark = {0x26, 0x26, 0x26};
+const Color kShell = {0x2E, 0x8B, 0x57};
+const Color kSeam = {0x1E, 0x5E, 0x3A};
+
+// Painted in order; a later shape covers an earlier one.
+const Ellipse kShapes[] = {
+    {22, 42, 14, 4, kDark},   {78, 42, 14, 4, kDark},  // legs
+    {20, 58, 15, 4, kDark},   {80, 58, 15, 4, kDark},  //
+    {22, 74, 14, 4, kDark},   {78, 74, 14, 4, kDark},  //
+    {38, 9, 4, 4, kDark},     {62, 9, 4, 4, kDark},    // feelers
+    {50, 24, 15, 12, kDark},                           // head
+    {50, 60, 27, 33, kShell},                          // shell
+    {50, 60, 1, 33, kSeam},                            // where the wings meet
+    {40, 52, 5, 5, kDark},    {60, 52, 5, 5, kDark},   // spots
+    {41, 72, 4, 4, kDark},    {59, 72, 4, 4, kDark},
+};
+
+constexpr int kSamples = 4;  // per pixel and axis
+
+void appendU16(std::string& out, std::uint32_t value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void appendU32(std::string& out, std::uint32_t value) {
+  appendU16(out, value & 0xFFFF);
+  appendU16(out, value >> 16);
+}
+
+// The topmost shape under a sample point, or null. The point and the shapes
+// are compared in units of 1 / (200 × grid): the point (2k + 1) × 100, a
+// shape coordinate c as c × 2 × grid.
+const Ellipse* shapeAt(std::int64_t px, std::int64_t py, std::int64_t grid) {
+  const Ellipse* top = nullptr;
+  for (const Ellipse& e : kShapes) {
+    const std::int64_t dx = px - e.x * 2 * grid, dy = py - e.y * 2 * grid;
+    const std::int64_t rx = e.rx * 2 * grid, ry = e.ry * 2 * grid;
+    if (dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry) {
+      top = &e;
+    }
+  }
+  return top;
+}
+
+// A DIB of `size` × `size` pixels, BGRA rows bottom up, then an empty mask.
+std::string drawImage(int size) {
+  const std::int64_t grid = std::int64_t{size} * kSamples;
+  std::string pixels;
+  for (int row = size - 1; row >= 0; --row) {
+    for (int column = 0; column < size; ++column) {
+      std::uint32_t r = 0, g = 0, b = 0, covered = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const std::int64_t px = (2 * (column * kSamples + sx) + 1) * 100;
+          const std::int64_t py = (2 * (row * kSamples + sy) + 1) * 100;
+          if (const Ellipse* e = shapeAt(px, py, grid)) {
+            r += e->color.r;
+            g += e->color.g;
+            b += e->color.b;
+            ++covered;
+          }
+        }
+      }
+      const std::uint32_t all = kSamples * kSamples;
+      pixels.push_back(static_cast<char>(covered ? b / covered : 0));
+      pixels.push_back(static_cast<char>(covered ? g / covered : 0));
+      pixels.push_back(static_cast<char>(covered ? r / covered : 0));
+      pixels.push_back(static_cast<char>(covered * 255 / all));
+    }
+  }
+  const std::size_t maskRow = ((static_cast<std::size_t>(size) + 31) / 32) * 4;
+  const std::string mask(maskRow * static_cast<std::size_t>(size), '\0');
+
+  std::string image;
+  appendU32(image, 40);  // BITMAPINFOHEADER
+  appendU32(image, static_cast<std::uint32_t>(size));
+  appendU32(image, static_cast<std::uint32_t>(2 * size));  // the image and its mask
+  appendU16(image, 1);                                     // planes
+  appendU16(image, 32);                                    // bits per pixel
+  appendU32(image, 0);                                     // no compression
+  appendU32(image, static_cast<std::uint32_t>(pixels.size() + mask.size()));
+  for (int i = 0; i < 4; ++i) {
+    appendU32(image, 0);  // resolution and palette: unused
+  }
+  return image + pixels + mask;
+}
+
+}  // namespace
+
+std::string makeIcon() {
+  const int sizes[] = {16, 32, 48};
+  std::vector<std::string> images;
+  for (int size : sizes) {
+    images.push_back(drawImage(size));
+  }
+  std::string icon;
+  appendU16(icon, 0);  // reserved
+  appendU16(icon, 1);  // an icon
+  appendU16(icon, static_cast<std::uint32_t>(images.size()));
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    icon.push_back(static_cast<char>(sizes[i]));  // width
+    icon.push_back(static_cast<char>(sizes[i]));  // height
+    icon.push_back(0);                            // no palette
+    icon.push_back(0);                            // reserved
+    appendU16(icon, 1);                           // planes
+    appendU16(icon, 32);                          // bits per pixel
+    appendU32(icon, static_cast<std::uint32_t>(images[i].size()));
+    appendU32(icon, offset);
+    offset += static_cast<std::uint32_t>(images[i].size());
+  }
+  for (const std::string& image : images) {
+    icon += image;
+  }
+  return icon;
+}
