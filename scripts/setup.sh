@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, from Debian's archive, when it is
-# missing. Needs root to install; otherwise it names what is missing and fails.
+# Installs what a part of the build needs, from Debian's archive, when it is
+# missing. Installing needs root; otherwise it names what is missing and
+# fails (status 1).
 #   scripts/setup.sh           the build tools and test libraries
+#   scripts/setup.sh windows   the MinGW-w64 cross compiler and Wine
 set -euo pipefail
 
-need=()
 have() { command -v "$1" >/dev/null 2>&1; }
-have cmake || need+=(cmake)
-have g++ || need+=(g++)
-have make || need+=(make)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-have localedef || need+=(locales)
+need=()
+case "${1:-core}" in
+  core)
+    have cmake || need+=(cmake)
+    have g++ || need+=(g++)
+    have make || need+=(make)
+    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+    [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+    have localedef || need+=(locales)
+    ;;
+  windows)
+    have x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
+    have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
+    { have wine && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [core|windows]" >&2
+    exit 2
+    ;;
+esac
 
 if [ ${#need[@]} -eq 0 ]; then
   exit 0

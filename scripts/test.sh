@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite twice: on the normal build,
-# and on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs the whole test suite: on the normal build, on a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# end-to-end part against the Windows program under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,4 +33,5 @@ run_suite() {
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBEETLE2OBJ_SANITIZE=ON
+bash scripts/test-windows.sh build/test
 echo "test: all passed"

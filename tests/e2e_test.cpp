@@ -1,81 +1,14 @@
 // The built program, run in temporary folders: its messages, its exit
 // status, the files that exist afterwards and the bytes it wrote.
-//
-// CONVERTER names the program to test (the native build by default) and
-// CONVERTER_LAUNCHER, when set, a program to start it with.
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
-#include "tests/process.h"
-#include "tools/model_generator.h"
-
-namespace fs = std::filesystem;
+#include "tests/converter_fixture.h"
+#include "tools/icon_generator.h"
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void writeModel(const fs::path& stem, const ModelFiles& files) {
-  ASSERT_TRUE(writeModelFiles(files, stem.string()));
-}
-
-// Every regular file below `dir` with its bytes (large sparse files by size).
-std::map<std::string, std::string> snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    const std::string name = fs::relative(entry.path(), dir).generic_string();
-    if (entry.is_symlink() || !entry.is_regular_file()) {
-      files[name] = "(not a regular file)";
-    } else if (entry.file_size() > (1u << 24)) {
-      files[name] = "(" + std::to_string(entry.file_size()) + " bytes)";
-    } else {
-      files[name] = readFile(entry.path());
-    }
-  }
-  return files;
-}
-
-class Converter : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "beetle2obj-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  ProcessResult run(const std::vector<std::string>& args, const fs::path& workDir = {},
-                    const ProcessLimits& limits = {}) {
-    std::vector<std::string> command;
-    if (const char* launcher = std::getenv("CONVERTER_LAUNCHER"); launcher && *launcher) {
-      command.push_back(launcher);
-    }
-    const char* converter = std::getenv("CONVERTER");
-    command.push_back(converter && *converter ? converter : CONVERTER_PATH);
-    command.insert(command.end(), args.begin(), args.end());
-    ProcessResult result = runProcess(command, (workDir.empty() ? dir : workDir).string(), limits);
-    EXPECT_TRUE(result.exited) << "the converter did not end normally";
-    EXPECT_EQ(result.status, 0);
-    return result;
-  }
-
-  fs::path dir;
-};
 
 TEST_F(Converter, ConvertsTheExampleByteForByte) {
   const fs::path example = fs::path(SOURCE_DIR) / "example";
@@ -96,6 +29,11 @@ TEST(Example, IsWhatTheGeneratorMakes) {
   EXPECT_EQ(readFile(example / "cube.ver"), cube.ver);
   EXPECT_EQ(readFile(example / "cube.nor"), cube.nor);
   EXPECT_EQ(readFile(example / "cube.tri"), cube.tri);
+}
+
+// The shipped icon is what its generator makes.
+TEST(Example, IconIsWhatTheGeneratorMakes) {
+  EXPECT_TRUE(readFile(fs::path(SOURCE_DIR) / "app" / "beetle2obj.ico") == makeIcon());
 }
 
 // Either separator works, and the output goes beside the header: no file
@@ -240,8 +178,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BadInputs, testing::ValuesIn(kBadInputs),
 
 #ifndef CONVERTER_SANITIZED
 // A header larger than the memory at hand: the run says so and ends in order.
-// (The sanitizers reserve more address space than any such limit allows.)
+// (The sanitizers, and Wine, need more address space than such a limit allows.)
 TEST_F(Converter, NotEnoughMemoryEndsInOrder) {
+  if (underLauncher()) {
+    GTEST_SKIP() << "the limit is for a native program";
+  }
   writeFile(dir / "car.inf", encodeHeader(1, 1));
   fs::resize_file(dir / "car.inf", std::uintmax_t{3} << 30);
   ProcessLimits limits;

@@ -1,35 +1,45 @@
 #include "tests/process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace {
 
-// Both ends of a pipe, closed when it goes.
-struct Pipe {
-  int fd[2] = {-1, -1};
-  Pipe() {
-    if (::pipe2(fd, O_CLOEXEC) != 0) {
-      fd[0] = fd[1] = -1;
+// An unnamed temporary file that takes what the child prints. A file, not a
+// pipe: helpers that a launcher leaves behind may hold a pipe open after the
+// program has ended, and the wait must not hang on them.
+class Capture {
+ public:
+  Capture() : file_(std::tmpfile()) {}
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  ~Capture() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
     }
   }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  ~Pipe() {
-    closeEnd(0);
-    closeEnd(1);
-  }
-  void closeEnd(int end) {
-    if (fd[end] >= 0) {
-      ::close(fd[end]);
-      fd[end] = -1;
+  int fd() const { return file_ != nullptr ? fileno(file_) : -1; }
+  std::string contents() const {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(fd(), buffer, sizeof buffer, at);
+      if (got <= 0) {
+        return text;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+      at += got;
     }
   }
+
+ private:
+  std::FILE* file_;
 };
 
 [[noreturn]] void startChild(const std::vector<std::string>& args, const std::string& workDir,
@@ -48,7 +58,7 @@ struct Pipe {
     argv.push_back(const_cast<char*>(arg.c_str()));
   }
   argv.push_back(nullptr);
-  ::execv(argv[0], argv.data());
+  ::execvp(argv[0], argv.data());
   ::_exit(127);
 }
 
@@ -63,9 +73,9 @@ long long nowMs() {
 ProcessResult runProcess(const std::vector<std::string>& args, const std::string& workDir,
                          const ProcessLimits& limits, int seconds) {
   ProcessResult result;
-  Pipe out;
-  Pipe err;
-  if (args.empty() || out.fd[0] < 0 || err.fd[0] < 0) {
+  Capture out;
+  Capture err;
+  if (args.empty() || out.fd() < 0 || err.fd() < 0) {
     return result;
   }
   const pid_t child = ::fork();
@@ -73,46 +83,23 @@ ProcessResult runProcess(const std::vector<std::string>& args, const std::string
     return result;
   }
   if (child == 0) {
-    startChild(args, workDir, limits, out.fd[1], err.fd[1]);
+    startChild(args, workDir, limits, out.fd(), err.fd());
   }
-  out.closeEnd(1);
-  err.closeEnd(1);
 
   const long long deadline = nowMs() + seconds * 1000LL;
-  bool timedOut = false;
-  pollfd fds[2] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
-    const long long left = deadline - nowMs();
-    if (left <= 0) {
-      timedOut = true;
-      break;
-    }
-    if (::poll(fds, 2, static_cast<int>(left)) < 0) {
-      continue;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) {
-        continue;
-      }
-      char buffer[4096];
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  if (timedOut) {
-    ::kill(child, SIGKILL);
-  }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  bool timedOut = false;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (!timedOut && nowMs() > deadline) {
+      timedOut = true;
+      ::kill(child, SIGKILL);
+    }
+    const timespec pause{0, 2000000};
+    ::nanosleep(&pause, nullptr);
   }
   result.exited = !timedOut && WIFEXITED(status);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = out.contents();
+  result.err = err.contents();
   return result;
 }

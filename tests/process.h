@@ -16,7 +16,7 @@ struct ProcessResult {
   std::string err;      // standard error
 };
 
-// Runs args[0] with the arguments that follow in the folder `workDir`, with
-// standard input closed, and waits at most `seconds` for it to end.
+// Runs args[0] (looked up on the PATH when it has no slash) with the arguments that follow in the
+// folder `workDir`, with standard input closed, and waits at most `seconds` for it to end.
 ProcessResult runProcess(const std::vector<std::string>& args, const std::string& workDir,
                          const ProcessLimits& limits = {}, int seconds = 60);

@@ -1,0 +1,106 @@
+// Support for the end-to-end tests: files in temporary folders and the
+// converter under test.
+//
+// CONVERTER names the program to test (the native build by default) and
+// CONVERTER_LAUNCHER, when set, a program to start it with (wine).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+#include "tools/model_generator.h"
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void writeModel(const fs::path& stem, const ModelFiles& files) {
+  ASSERT_TRUE(writeModelFiles(files, stem.string()));
+}
+
+// Every regular file below `dir` with its bytes (large sparse files by size).
+inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = fs::relative(entry.path(), dir).generic_string();
+    if (entry.is_symlink() || !entry.is_regular_file()) {
+      files[name] = "(not a regular file)";
+    } else if (entry.file_size() > (1u << 24)) {
+      files[name] = "(" + std::to_string(entry.file_size()) + " bytes)";
+    } else {
+      files[name] = readFile(entry.path());
+    }
+  }
+  return files;
+}
+
+class Converter : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "beetle2obj-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs the converter under test, through its launcher when one is set.
+  ProcessResult run(const std::vector<std::string>& args, const fs::path& workDir = {},
+                    const ProcessLimits& limits = {}) {
+    std::vector<std::string> command;
+    if (underLauncher()) {
+      command.push_back(std::getenv("CONVERTER_LAUNCHER"));
+    }
+    const char* converter = std::getenv("CONVERTER");
+    command.push_back(converter && *converter ? converter : CONVERTER_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    return finish(runProcess(command, (workDir.empty() ? dir : workDir).string(), limits));
+  }
+
+  // Runs the native build, whatever converter is under test.
+  ProcessResult runNative(const std::vector<std::string>& args, const fs::path& workDir) {
+    std::vector<std::string> command = {CONVERTER_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return finish(runProcess(command, workDir.string()));
+  }
+
+  // Checks the exit status and, for a Windows program, folds the console's
+  // CR LF line ends back to LF.
+  static ProcessResult finish(ProcessResult result) {
+    EXPECT_TRUE(result.exited) << "the converter did not end normally";
+    EXPECT_EQ(result.status, 0);
+    if (underLauncher()) {
+      std::string folded;
+      for (std::size_t i = 0; i < result.out.size(); ++i) {
+        if (!(result.out[i] == '\r' && i + 1 < result.out.size() && result.out[i + 1] == '\n')) {
+          folded += result.out[i];
+        }
+      }
+      result.out = folded;
+    }
+    return result;
+  }
+
+  static bool underLauncher() {
+    const char* launcher = std::getenv("CONVERTER_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+  }
+
+  fs::path dir;
+};
