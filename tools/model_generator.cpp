@@ -109,6 +109,26 @@ GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments) {
   return model;
 }
 
+GeneratedModel withAttributesApart(const GeneratedModel& model) {
+  GeneratedModel apart = model;
+  const std::size_t n = model.vertices.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const GeneratedVertex& from = model.vertices[i];
+    GeneratedVertex& to = apart.vertices[(i + 1) % n];
+    to.u = from.u;
+    to.v = from.v;
+    to.nx = from.nx;
+    to.ny = from.ny;
+    to.nz = from.nz;
+  }
+  for (GeneratedTriangle& t : apart.triangles) {
+    for (std::uint16_t& a : t.attribute) {
+      a = static_cast<std::uint16_t>((a + 1) % n);
+    }
+  }
+  return apart;
+}
+
 void appendU16(std::string& bytes, std::uint16_t value) {
   bytes.push_back(static_cast<char>(value & 0xFF));
   bytes.push_back(static_cast<char>(value >> 8));

@@ -39,6 +39,10 @@ GeneratedModel makeCube();
 // segments >= 3 and (rings + 1) × (segments + 1) <= 65536.
 GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments);
 
+// The same shape with each vertex's texture coordinate and normal stored one
+// entry later than its position, so that every corner's two indices differ.
+GeneratedModel withAttributesApart(const GeneratedModel& model);
+
 // Little-endian helpers for hand-made fixtures.
 void appendU16(std::string& bytes, std::uint16_t value);
 void appendU32(std::string& bytes, std::uint32_t value);
