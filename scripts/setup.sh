@@ -4,6 +4,8 @@
 # fails (status 1).
 #   scripts/setup.sh           the build tools and test libraries
 #   scripts/setup.sh windows   the MinGW-w64 cross compiler and Wine
+#   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
+#                              tests load the output with (assimp, tinyobjloader, Blender)
 set -euo pipefail
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -22,8 +24,18 @@ case "${1:-core}" in
     have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
     { have wine && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
     ;;
+  proof)
+    have clang++ || need+=(clang)
+    compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
+      need+=(libclang-rt-14-dev)
+    have valgrind || need+=(valgrind)
+    have assimp || need+=(assimp-utils)
+    [ -f /usr/include/assimp/cimport.h ] || need+=(libassimp-dev)
+    [ -f /usr/include/tiny_obj_loader.h ] || need+=(libtinyobjloader-dev)
+    have blender || need+=(blender)
+    ;;
   *)
-    echo "usage: scripts/setup.sh [core|windows]" >&2
+    echo "usage: scripts/setup.sh [core|windows|proof]" >&2
     exit 2
     ;;
 esac

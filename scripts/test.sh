@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: on the normal build, on a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# end-to-end part against the Windows program under Wine.
+# Builds everything and runs the whole test suite:
+#   - unit, end-to-end and OBJ reader tests on the normal build, and again on a
+#     build with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   - the converter under valgrind on every loader path;
+#   - the fuzzer for about a minute;
+#   - the end-to-end suite against the Windows program under Wine.
+# What it needs it installs when it runs as root; a part it cannot run it
+# names as SKIPPED.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+proof=yes
+bash scripts/setup.sh proof || proof=no
 
 # A locale with a decimal comma, to show that none changes the output.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
@@ -28,10 +35,23 @@ run_suite() {
     echo "test: FAILED in $dir"
     exit 1
   fi
-  grep -E 'tests passed|Skipped|Not Run' "$dir/ctest.log"
+  grep -E 'tests passed' "$dir/ctest.log"
+  if [ ! -x "$dir/tests/reader_tests" ]; then
+    echo "test: SKIPPED the OBJ reader tests: assimp or tinyobjloader is missing"
+  elif grep -q 'blender is not installed' "$dir/ctest.log"; then
+    echo "test: SKIPPED the Blender checks: blender is missing"
+  fi
 }
 
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBEETLE2OBJ_SANITIZE=ON
+
+if [ "$proof" = yes ]; then
+  bash tests/valgrind.sh build/test/beetle2obj build/test/make_model
+  bash scripts/fuzz.sh 60
+else
+  echo "test: SKIPPED valgrind and the fuzzer: clang, libFuzzer or valgrind is missing"
+fi
+
 bash scripts/test-windows.sh build/test
 echo "test: all passed"

@@ -124,6 +124,24 @@ const BadInput kBadInputs[] = {
      "Failed to read file. File is Empty?\nFailed to read file. File is Empty?\n"
      "Failed to read file. File is Empty?\n",
      true},
+    {"ShortCompanions",
+     [](const fs::path& d) {
+       model(d);
+       for (const char* e : {"car.ver", "car.nor", "car.tri"}) {
+         fs::resize_file(d / e, fs::file_size(d / e) - 1);
+       }
+     },
+     "File is shorter than its records\nFile is shorter than its records\n"
+     "File is shorter than its records\n",
+     true},
+    {"CompanionsAreAFifoAndALinkToDevZero",
+     [](const fs::path& d) {
+       model(d);
+       replaceWith(d / "car.ver",
+                   [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); });
+       replaceWith(d / "car.tri", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); });
+     },
+     "Failed to Open File\nFailed to Open File\n", true},
     {"CompanionIsAFolder",
      [](const fs::path& d) {
        model(d);
