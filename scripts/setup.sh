@@ -4,6 +4,7 @@
 # fails (status 1).
 #   scripts/setup.sh           the build tools and test libraries
 #   scripts/setup.sh windows   the MinGW-w64 cross compiler and Wine
+#   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
 set -euo pipefail
@@ -24,6 +25,12 @@ case "${1:-core}" in
     have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
     { have wine && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
     ;;
+  gui)
+    have Xvfb || need+=(xvfb)
+    have xdotool || need+=(xdotool)
+    have zenity || need+=(zenity)
+    have import || need+=(imagemagick)
+    ;;
   proof)
     have clang++ || need+=(clang)
     compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
@@ -35,7 +42,7 @@ case "${1:-core}" in
     have blender || need+=(blender)
     ;;
   *)
-    echo "usage: scripts/setup.sh [core|windows|proof]" >&2
+    echo "usage: scripts/setup.sh [core|windows|gui|proof]" >&2
     exit 2
     ;;
 esac

@@ -25,7 +25,7 @@ bash tests/windows/check_resources.sh build/windows/beetle2obj.exe
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
 export CONVERTER="$PWD/build/windows/beetle2obj.exe" CONVERTER_LAUNCHER=wine
 mkdir -p "$WINEPREFIX"
-wineserver -p
+wineserver -p 2>/dev/null || true  # one may be running already
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit >/dev/null 2>&1 || true  # makes the prefix on the first run
 "$native/tests/e2e_tests" --gtest_brief=1

@@ -4,7 +4,9 @@
 #     build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - the converter under valgrind on every loader path;
 #   - the fuzzer for about a minute;
-#   - the end-to-end suite against the Windows program under Wine.
+#   - the end-to-end suite against the Windows program under Wine;
+#   - the chooser in real windows on a virtual display (zenity, and the
+#     Windows dialog under Wine).
 # What it needs it installs when it runs as root; a part it cannot run it
 # names as SKIPPED.
 set -euo pipefail
@@ -54,4 +56,5 @@ else
 fi
 
 bash scripts/test-windows.sh build/test
+bash scripts/test-gui.sh build/test
 echo "test: all passed"

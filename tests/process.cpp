@@ -2,56 +2,57 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace {
 
-// An unnamed temporary file that takes what the child prints. A file, not a
-// pipe: helpers that a launcher leaves behind may hold a pipe open after the
-// program has ended, and the wait must not hang on them.
-class Capture {
- public:
-  Capture() : file_(std::tmpfile()) {}
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  ~Capture() {
-    if (file_ != nullptr) {
-      std::fclose(file_);
+std::string contentsOf(std::FILE* file) {
+  std::string text;
+  if (file == nullptr) {
+    return text;
+  }
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fileno(file), buffer, sizeof buffer, at);
+    if (got <= 0) {
+      return text;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+[[noreturn]] void startChild(const std::vector<std::string>& args, const ProcessOptions& options,
+                             int out, int err) {
+  if (options.terminal >= 0) {
+    ::setsid();
+    ::ioctl(options.terminal, TIOCSCTTY, 0);
+    if (::dup2(options.terminal, 0) < 0 || ::dup2(options.terminal, 2) < 0) {
+      ::_exit(127);
+    }
+  } else {
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(err, 2) < 0) {
+      ::_exit(127);
     }
   }
-  int fd() const { return file_ != nullptr ? fileno(file_) : -1; }
-  std::string contents() const {
-    std::string text;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t got = ::pread(fd(), buffer, sizeof buffer, at);
-      if (got <= 0) {
-        return text;
-      }
-      text.append(buffer, static_cast<std::size_t>(got));
-      at += got;
-    }
-  }
-
- private:
-  std::FILE* file_;
-};
-
-[[noreturn]] void startChild(const std::vector<std::string>& args, const std::string& workDir,
-                             const ProcessLimits& limits, int out, int err) {
-  const int in = ::open("/dev/null", O_RDONLY);
-  if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-      ::chdir(workDir.c_str()) != 0) {
+  if (::dup2(out, 1) < 0 || ::chdir(options.workDir.c_str()) != 0) {
     ::_exit(127);
   }
-  if (limits.addressSpace != 0) {
-    const rlimit limit{limits.addressSpace, limits.addressSpace};
+  if (options.limits.addressSpace != 0) {
+    const rlimit limit{options.limits.addressSpace, options.limits.addressSpace};
     ::setrlimit(RLIMIT_AS, &limit);
+  }
+  for (const auto& [name, value] : options.setEnvironment) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  for (const std::string& name : options.unsetEnvironment) {
+    ::unsetenv(name.c_str());
   }
   std::vector<char*> argv;
   for (const std::string& arg : args) {
@@ -70,36 +71,69 @@ long long nowMs() {
 
 }  // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& args, const std::string& workDir,
-                         const ProcessLimits& limits, int seconds) {
-  ProcessResult result;
-  Capture out;
-  Capture err;
-  if (args.empty() || out.fd() < 0 || err.fd() < 0) {
-    return result;
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !ended()) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status_, 0);
   }
-  const pid_t child = ::fork();
-  if (child < 0) {
-    return result;
+  for (std::FILE* file : {out_, err_}) {
+    if (file != nullptr) {
+      std::fclose(file);
+    }
   }
-  if (child == 0) {
-    startChild(args, workDir, limits, out.fd(), err.fd());
-  }
+}
 
+bool ChildProcess::start(const std::vector<std::string>& args, const ProcessOptions& options) {
+  out_ = std::tmpfile();
+  err_ = std::tmpfile();
+  if (args.empty() || out_ == nullptr || err_ == nullptr) {
+    return false;
+  }
+  std::fflush(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    startChild(args, options, fileno(out_), fileno(err_));
+  }
+  return pid_ > 0;
+}
+
+bool ChildProcess::ended() {
+  if (!reaped_ && pid_ > 0 && ::waitpid(pid_, &status_, WNOHANG) == pid_) {
+    reaped_ = true;
+  }
+  return reaped_ || pid_ <= 0;
+}
+
+ProcessResult ChildProcess::wait(int seconds) {
+  ProcessResult result;
+  if (pid_ <= 0) {
+    return result;
+  }
   const long long deadline = nowMs() + seconds * 1000LL;
-  int status = 0;
   bool timedOut = false;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
+  while (!ended()) {
     if (!timedOut && nowMs() > deadline) {
       timedOut = true;
-      ::kill(child, SIGKILL);
+      ::kill(pid_, SIGKILL);
     }
     const timespec pause{0, 2000000};
     ::nanosleep(&pause, nullptr);
   }
-  result.exited = !timedOut && WIFEXITED(status);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = out.contents();
-  result.err = err.contents();
+  result.exited = !timedOut && WIFEXITED(status_);
+  result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  result.out = contentsOf(out_);
+  result.err = contentsOf(err_);
   return result;
+}
+
+ProcessResult runProcess(const std::vector<std::string>& args, const std::string& workDir,
+                         const ProcessLimits& limits, int seconds) {
+  ProcessOptions options;
+  options.workDir = workDir;
+  options.limits = limits;
+  ChildProcess child;
+  if (!child.start(args, options)) {
+    return {};
+  }
+  return child.wait(seconds);
 }

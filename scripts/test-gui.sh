@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the chooser tests in real windows on a virtual X display (Xvfb),
+# driven by xdotool: zenity for the POSIX program, and the Windows open-file
+# dialog for the Windows program under Wine when build/windows holds it.
+# Screenshots of the dialogs are kept in build/test/gui-artefacts.
+# Without the tools, and without root to install them, it says that it
+# skipped and succeeds.
+#   scripts/test-gui.sh [NATIVE_BUILD]     default build/test
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${1:-build/test}
+
+if ! bash scripts/setup.sh gui; then
+  echo "test: SKIPPED the chooser tests in real windows: Xvfb, xdotool, zenity or ImageMagick is missing"
+  exit 0
+fi
+
+display=90
+while [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+  kill "$xvfb" 2>/dev/null || true
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+export DISPLAY=":$display"
+for _ in $(seq 1 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+echo "== chooser in a window: zenity"
+env -u CONVERTER -u CONVERTER_LAUNCHER "$native/tests/gui_tests" --gtest_brief=1
+
+if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
+  echo "== chooser in a window: the Windows dialog under Wine"
+  export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
+  export CONVERTER="$PWD/build/windows/beetle2obj.exe" CONVERTER_LAUNCHER=wine
+  mkdir -p "$WINEPREFIX"
+  wineserver -p 2>/dev/null || true
+  "$native/tests/gui_tests" --gtest_brief=1
+else
+  echo "test: SKIPPED the Windows dialog tests: no Windows program or no Wine"
+fi
+echo "test: the chooser passed in real windows (screenshots in $native/gui-artefacts)"

@@ -1,0 +1,158 @@
+// The program started without an argument, in a real window on an X display
+// (Xvfb), driven by xdotool as a user would: zenity for the POSIX program,
+// the Windows open-file dialog for the Windows program under Wine. Each test
+// keeps a screenshot of the dialog in ARTEFACT_DIR.
+#include <algorithm>
+#include <thread>
+
+#include "tests/converter_fixture.h"
+
+namespace {
+
+class Dialog : public Converter {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+      GTEST_SKIP() << "needs an X display";
+    }
+    Converter::SetUp();
+    fs::create_directories(ARTEFACT_DIR);
+  }
+
+  bool windows() const { return underLauncher(); }
+
+  // The path as the dialog takes it: Wine's drive Z: is the root folder.
+  std::string typed(const fs::path& path) const {
+    if (!windows()) {
+      return path.string();
+    }
+    std::string text = "Z:" + path.string();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+  }
+
+  void startConverter() {
+    ProcessOptions options;
+    options.workDir = dir.string();
+    options.setEnvironment = {{"GSETTINGS_BACKEND", "memory"}, {"NO_AT_BRIDGE", "1"}};
+    std::vector<std::string> command;
+    if (windows()) {
+      command = {std::getenv("CONVERTER_LAUNCHER"), std::getenv("CONVERTER")};
+    } else {
+      command = {CONVERTER_PATH};
+    }
+    ASSERT_TRUE(converter.start(command, options));
+  }
+
+  std::string dialogWindow() {
+    const ProcessResult found = runProcess(
+        {"xdotool", "search", "--onlyvisible", "--name", "^Select a File$"}, dir.string(), {}, 10);
+    return found.out.substr(0, found.out.find('\n'));
+  }
+
+  // Waits for the dialog to show, and keeps a picture of it.
+  std::string waitForDialog() {
+    for (int tries = 0; tries < 300 && !converter.ended(); ++tries) {
+      const std::string window = dialogWindow();
+      if (!window.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it draw
+        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        xdo({"windowfocus", "--sync", window});
+        runProcess(
+            {"import", "-window", "root",
+             std::string(ARTEFACT_DIR) + "/" + (windows() ? "windows-" : "posix-") + name + ".png"},
+            dir.string(), {}, 20);
+        return window;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "the dialog did not show";
+    return {};
+  }
+
+  void xdo(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    EXPECT_EQ(runProcess(command, dir.string(), {}, 20).status, 0);
+  }
+
+  // Types the path into the dialog and confirms it.
+  void choose(const fs::path& path) {
+    const std::string window = waitForDialog();
+    ASSERT_FALSE(window.empty());
+    if (!windows()) {
+      xdo({"key", "ctrl+l"});  // zenity's location field
+    }
+    xdo({"type", "--delay", "20", typed(path)});
+    // A key pressed while the field still completes the name may be lost.
+    for (int tries = 0; tries < 4 && !dialogWindow().empty(); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      xdo({"key", "Return"});
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+  }
+
+  void cancel() {
+    ASSERT_FALSE(waitForDialog().empty());
+    xdo({"key", "Escape"});
+  }
+
+  ProcessResult ended() { return finish(converter.wait(60)); }
+
+  ChildProcess converter;
+};
+
+TEST_F(Dialog, ChoosingAModelConvertsItAsIfItWereTheArgument) {
+  writeModel(dir / "cube", encodeModel(makeCube()));
+  startConverter();
+  choose(dir / "cube.inf");
+  EXPECT_EQ(ended().out, "");
+  EXPECT_EQ(readFile(dir / "cube.obj"), readFile(fs::path(SOURCE_DIR) / "tests/golden/cube.obj"));
+}
+
+TEST_F(Dialog, EscapeCancelsQuietly) {
+  writeModel(dir / "cube", encodeModel(makeCube()));
+  startConverter();
+  cancel();
+  EXPECT_EQ(ended().out, "");
+  EXPECT_FALSE(fs::exists(dir / "cube.obj"));
+}
+
+TEST_F(Dialog, AFileWithoutExtensionGetsItsOutputBesideIt) {
+  const ModelFiles cube = encodeModel(makeCube());
+  writeModel(dir / "car", cube);
+  fs::rename(dir / "car.inf", dir / "car");
+  startConverter();
+  choose(dir / "car");
+  EXPECT_EQ(ended().out, "");
+  EXPECT_TRUE(fs::exists(dir / "car.obj"));
+  EXPECT_EQ(readFile(dir / "car"), cube.inf);
+}
+
+// The dialog's buffer holds 260 characters with the final NUL: a path that
+// does not fit is never handed to the run, which ends quietly. (Wine's dialog
+// does not report the failure as Windows does: it stays open, and the user
+// cancels it; with paths much longer still, Wine's own dialog code crashes.)
+TEST_F(Dialog, APathLongerThanTheBufferEndsQuietly) {
+  if (!windows()) {
+    GTEST_SKIP() << "the limit is the Windows dialog's";
+  }
+  const std::string file = "car.inf";
+  const std::size_t length = typed(dir / file).size();
+  ASSERT_LT(length, 200u);
+  const std::string name = std::string(262 - length - 2, 'n');  // two more separators
+  const fs::path folder = dir / name.substr(0, name.size() / 2) / name.substr(name.size() / 2);
+  fs::create_directories(folder);
+  writeModel(folder / "car", encodeModel(makeCube()));
+  ASSERT_EQ(typed(folder / file).size(), 262u);
+  startConverter();
+  choose(folder / file);
+  if (!converter.ended() && !dialogWindow().empty()) {
+    cancel();
+  }
+  EXPECT_EQ(ended().out, "");
+  EXPECT_FALSE(fs::exists(folder / "car.obj"));
+}
+
+}  // namespace
