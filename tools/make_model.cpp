@@ -1,6 +1,7 @@
 // make_model: writes a generated model file set.
 //   make_model cube STEM
 //   make_model sphere RINGS SEGMENTS STEM
+//   make_model torus RINGS SEGMENTS STEM    (RINGS × SEGMENTS vertices)
 // STEM is the path without extension; STEM.inf, .ver, .nor and .tri are made.
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: make_model cube STEM | make_model sphere RINGS SEGMENTS STEM\n");
+  std::fprintf(stderr,
+               "usage: make_model cube STEM | make_model sphere|torus RINGS SEGMENTS STEM\n");
   return 2;
 }
 
@@ -31,6 +33,14 @@ int main(int argc, char* argv[]) {
       return usage();
     }
     model = makeSphere(static_cast<std::uint32_t>(rings), static_cast<std::uint32_t>(segments));
+    stem = argv[4];
+  } else if (shape == "torus" && argc == 5) {
+    const unsigned long rings = std::strtoul(argv[2], nullptr, 10);
+    const unsigned long segments = std::strtoul(argv[3], nullptr, 10);
+    if (rings < 3 || segments < 3 || rings * segments > 0x7FFFFFFF) {
+      return usage();
+    }
+    model = makeTorus(static_cast<std::uint32_t>(rings), static_cast<std::uint32_t>(segments));
     stem = argv[4];
   } else {
     return usage();

@@ -109,6 +109,50 @@ GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments) {
   return model;
 }
 
+GeneratedModel makeTorus(std::uint32_t rings, std::uint32_t segments) {
+  const double pi = 3.14159265358979323846;
+  const double major = 1.0, minor = 0.35;
+  GeneratedModel model;
+  model.vertices.reserve(static_cast<std::size_t>(rings) * segments);
+  for (std::uint32_t i = 0; i < rings; ++i) {
+    const double u = 2 * pi * i / rings;
+    for (std::uint32_t j = 0; j < segments; ++j) {
+      const double v = 2 * pi * j / segments;
+      const double nx = std::cos(v) * std::cos(u), ny = std::sin(v), nz = std::cos(v) * std::sin(u);
+      model.vertices.push_back(
+          {static_cast<float>(major * std::cos(u) + minor * nx), static_cast<float>(minor * ny),
+           static_cast<float>(major * std::sin(u) + minor * nz), static_cast<float>(i) / rings,
+           static_cast<float>(j) / segments, static_cast<float>(nx), static_cast<float>(ny),
+           static_cast<float>(nz)});
+    }
+  }
+  // Every quad of the grid has the same orientation: the first one decides
+  // the corner order of all, clockwise seen from outside.
+  const auto at = [&](std::uint32_t i, std::uint32_t j) {
+    return (i % rings) * segments + (j % segments);
+  };
+  const GeneratedVertex& a = model.vertices[at(0, 0)];
+  const GeneratedVertex& b = model.vertices[at(1, 0)];
+  const GeneratedVertex& c = model.vertices[at(1, 1)];
+  const Vec3 face = cross(sub(positionOf(b), positionOf(a)), sub(positionOf(c), positionOf(a)));
+  const bool swap = dot(face, normalOf(a)) > 0;
+  model.triangles.reserve(2 * model.vertices.size());
+  for (std::uint32_t i = 0; i < rings; ++i) {
+    for (std::uint32_t j = 0; j < segments; ++j) {
+      const std::uint32_t quad[2][3] = {{at(i, j), at(i + 1, j), at(i + 1, j + 1)},
+                                        {at(i, j), at(i + 1, j + 1), at(i, j + 1)}};
+      for (const auto& corners : quad) {
+        const auto p0 = static_cast<std::uint16_t>(corners[0]);
+        const auto p1 = static_cast<std::uint16_t>(corners[swap ? 2 : 1]);
+        const auto p2 = static_cast<std::uint16_t>(corners[swap ? 1 : 2]);
+        const auto value = static_cast<std::uint32_t>(model.triangles.size());
+        model.triangles.push_back({{p0, p1, p2}, {p0, p1, p2}, value});
+      }
+    }
+  }
+  return model;
+}
+
 GeneratedModel withAttributesApart(const GeneratedModel& model) {
   GeneratedModel apart = model;
   const std::size_t n = model.vertices.size();

@@ -39,6 +39,11 @@ GeneratedModel makeCube();
 // segments >= 3 and (rings + 1) × (segments + 1) <= 65536.
 GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments);
 
+// A torus of rings × segments vertices (the grid closes on itself, without a
+// seam) and twice as many triangles. Beyond 65,536 vertices the 16-bit
+// indices wrap around: the file set stays well-formed, for benchmarks.
+GeneratedModel makeTorus(std::uint32_t rings, std::uint32_t segments);
+
 // The same shape with each vertex's texture coordinate and normal stored one
 // entry later than its position, so that every corner's two indices differ.
 GeneratedModel withAttributesApart(const GeneratedModel& model);

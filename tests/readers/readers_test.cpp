@@ -82,6 +82,7 @@ const Shape kShapes[] = {
     {"sphere", [] { return makeSphere(6, 12); }},
     {"fineSphere", [] { return makeSphere(40, 80); }},
     {"attributesApart", [] { return withAttributesApart(makeSphere(5, 7)); }},
+    {"torus", [] { return makeTorus(24, 12); }},
 };
 
 class ObjReaders : public Converter, public testing::WithParamInterface<Shape> {

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the converter and its benchmarks (Release) and runs them:
+# the whole conversion against its floor, the iostream writer and
+# `assimp export`, on 1K to 1M vertices; then the micro-benchmarks.
+#   scripts/bench.sh [RUNS]     default 5 runs of each, interleaved
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+
+bash scripts/setup.sh
+command -v assimp >/dev/null 2>&1 || echo "bench: assimp is not installed: its column stays empty"
+
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench --target beetle2obj run_bench iostream_writer peak_memory micro_bench \
+  -j "$(nproc)" >/dev/null
+bin=$PWD/build/bench
+echo "== $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+"$bin/run_bench" --converter "$bin/beetle2obj" --iostream "$bin/iostream_writer" \
+  --peak-memory "$bin/peak_memory" --runs "$runs" --work "$bin/work"
+"$bin/micro_bench" --benchmark_min_time=0.2
