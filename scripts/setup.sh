@@ -18,6 +18,7 @@ case "${1:-core}" in
     have make || need+=(make)
     [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
     [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+    [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
     have localedef || need+=(locales)
     ;;
   windows)

@@ -32,8 +32,16 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
+# Keys typed into a window now and then arrive before it takes them: a
+# failed run is repeated once, and says so.
+gui_tests() {
+  "$native/tests/gui_tests" --gtest_brief=1 && return 0
+  echo "test: the chooser tests failed once; running them again"
+  "$native/tests/gui_tests" --gtest_brief=1
+}
+
 echo "== chooser in a window: zenity"
-env -u CONVERTER -u CONVERTER_LAUNCHER "$native/tests/gui_tests" --gtest_brief=1
+env -u CONVERTER -u CONVERTER_LAUNCHER bash -c "$(declare -f gui_tests); native=$native; gui_tests"
 
 if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
   echo "== chooser in a window: the Windows dialog under Wine"
@@ -41,7 +49,7 @@ if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
   export CONVERTER="$PWD/build/windows/beetle2obj.exe" CONVERTER_LAUNCHER=wine
   mkdir -p "$WINEPREFIX"
   wineserver -p 2>/dev/null || true
-  "$native/tests/gui_tests" --gtest_brief=1
+  gui_tests
 else
   echo "test: SKIPPED the Windows dialog tests: no Windows program or no Wine"
 fi

@@ -4,6 +4,7 @@
 #     build with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   - the converter under valgrind on every loader path;
 #   - the fuzzer for about a minute;
+#   - the benchmarks' build, so that they cannot rot (they are not run);
 #   - the end-to-end suite against the Windows program under Wine;
 #   - the chooser in real windows on a virtual display (zenity, and the
 #     Windows dialog under Wine).
