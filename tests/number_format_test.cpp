@@ -67,7 +67,7 @@ TEST(CoordinateFormat, AgreesWithPrintfOnManyBitPatterns) {
   ASSERT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr);
   std::mt19937 random(20261222);
   std::vector<std::uint32_t> patterns;
-  for (int i = 0; i < 400000; ++i) {
+  for (int i = 0; i < 1000000; ++i) {
     patterns.push_back(static_cast<std::uint32_t>(random()));
   }
   // Values near the rounding boundary of the sixth decimal and every exponent.

@@ -70,6 +70,12 @@ TEST_F(Run, WithoutAnArgumentAsksTheChooser) {
   EXPECT_EQ(files.created, Paths{"C:\\m\\car.obj"});
 }
 
+TEST(DialogFilterText, EachStringNulEndedAndOneMoreNul) {
+  const std::string text =
+      dialogFilterText({{"INF Files (*.inf)", "*.inf"}, {"All Files (*.*)", "*.*"}});
+  EXPECT_EQ(text, std::string("INF Files (*.inf)\0*.inf\0All Files (*.*)\0*.*\0\0", 45));
+}
+
 TEST_F(Run, EmptyPathEndsQuietly) {
   EXPECT_EQ(run({}), 0);  // the chooser was cancelled
   EXPECT_EQ(run({""}), 0);
