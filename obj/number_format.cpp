@@ -56,4 +56,6 @@ char* formatCoordinate(char* first, float value) {
       .ptr;
 }
 
-char* formatUnsigned(char* first, std::uint32_t value) { return writeDigits(first, value, 1); }
+char* formatUnsigned(char* first, std::uint32_t value) {
+  return writeDigits(first, value, 1);
+}

@@ -26,6 +26,13 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   fi
 fi
 
+if command -v clang-format >/dev/null 2>&1; then
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+  echo "test: sources are formatted as .clang-format says"
+else
+  echo "test: SKIPPED the format check: clang-format is missing"
+fi
+
 jobs=$(nproc)
 run_suite() {
   local dir=$1
