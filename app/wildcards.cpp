@@ -128,22 +128,20 @@ std::vector<std::string> expandArguments(const std::vector<CommandArgument>& arg
       continue;
     }
     const std::string folder = argument.text.substr(0, start);
-    std::vector<std::string> names;
+    // Each match with its upper-case fold, made once: Windows lists names in
+    // the order of their folds, and equal folds keep byte order.
+    std::vector<std::pair<std::string, std::string>> names;
     for (const std::string& name : listFolder(folder)) {
       if (name != "." && name != ".." && matchesPattern(name, pattern)) {
-        names.push_back(name);
+        names.emplace_back(folded(name), name);
       }
     }
     if (names.empty()) {
       expanded.push_back(argument.text);
       continue;
     }
-    // Windows lists names folded to upper case; equal folds keep byte order.
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      const std::string fa = folded(a), fb = folded(b);
-      return fa != fb ? fa < fb : a < b;
-    });
-    for (const std::string& name : names) {
+    std::sort(names.begin(), names.end());
+    for (const auto& [fold, name] : names) {
       expanded.push_back(folder + name);
     }
   }
