@@ -25,8 +25,14 @@ class InputFile {
   virtual bool close() = 0;
 };
 
-// An output file opened for writing. Destroying it closes it if close() has
-// not been called.
+// An output file being written. An existing regular file at its path is
+// replaced only by a complete one: the bytes go into a new file beside it,
+// which commit() moves over the old one in one step. Destroying the file
+// before a successful commit() closes it and removes what was written beside,
+// so a failed or abandoned write leaves the old file as it was.
+//
+// A path that names something other than a regular file (a device, a FIFO)
+// is written in place instead; commit() then has nothing left to do.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
@@ -35,6 +41,9 @@ class OutputFile {
   virtual bool write(const char* data, std::size_t count) = 0;
   // Closes the file; false when the system reports an error.
   virtual bool close() = 0;
+  // After a successful close(): puts the written file at its path, replacing
+  // what stood there. False on failure; the written file is then removed.
+  virtual bool commit() = 0;
 };
 
 class FileSystem {
@@ -43,7 +52,11 @@ class FileSystem {
   // Opens an existing regular file (or a link to one) for reading while others
   // may read it too. Null when it does not exist or is not a regular file.
   virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
-  // Creates the file, or empties an existing one, for writing. Null on failure.
+  // Starts writing the file at `path`, which replaces an existing one on
+  // commit() (see OutputFile). A link to a regular file stays a link: the file
+  // it points to is the one replaced, and it keeps its permission bits. Null
+  // when the file cannot be written: a folder, a file that may not be written,
+  // or no room for a new file beside it.
   virtual std::unique_ptr<OutputFile> createForWriting(const std::string& path) = 0;
   // True when both paths name one existing file (by identity, not by string).
   virtual bool isSameFile(const std::string& first, const std::string& second) = 0;

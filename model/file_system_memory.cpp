@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -52,8 +53,8 @@ class MemoryInputFile final : public InputFile {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::string& bytes, MemoryFileSystem& files)
-      : bytes_(bytes), files_(files), open_(files.openNow) {}
+  MemoryOutputFile(std::string path, MemoryFileSystem& files)
+      : path_(std::move(path)), files_(files), open_(files.openNow), pending_(files.pendingNow) {}
 
   bool write(const char* data, std::size_t count) override {
     ++files_.writeCalls;
@@ -69,10 +70,21 @@ class MemoryOutputFile final : public OutputFile {
     return !files_.closeAfterWritingFails;
   }
 
+  bool commit() override {
+    pending_.close();
+    if (files_.commitFails) {
+      return false;
+    }
+    files_.files[path_] = std::move(bytes_);
+    return true;
+  }
+
  private:
-  std::string& bytes_;
+  std::string path_;
+  std::string bytes_;
   MemoryFileSystem& files_;
   OpenCount open_;
+  OpenCount pending_;
 };
 
 }  // namespace
@@ -93,9 +105,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string
   if (unwritable.count(path) != 0) {
     return nullptr;
   }
-  std::string& bytes = files[path];
-  bytes.clear();
-  return std::make_unique<MemoryOutputFile>(bytes, *this);
+  return std::make_unique<MemoryOutputFile>(path, *this);
 }
 
 bool MemoryFileSystem::isSameFile(const std::string& first, const std::string& second) {

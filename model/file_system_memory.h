@@ -1,5 +1,7 @@
 // A file system held in memory, for tests and the fuzzer: paths are plain
-// keys (no separator is interpreted), and every call is recorded.
+// keys (no separator is interpreted), and every call is recorded. An output
+// is held apart until it is committed, and only then replaces `files[path]`,
+// as a temporary file renamed over the old one does.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +17,14 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, std::string> files;          // path -> bytes
   std::map<std::string, std::uint64_t> sizeReports;  // path -> size that size() reports instead
   std::set<std::string> unwritable;                  // paths that cannot be created
-  std::uint64_t writeLimit = UINT64_MAX;             // bytes written before writes fail
+  std::uint64_t writeLimit = UINT64_MAX;             // bytes an output takes before writes fail
   bool closeAfterWritingFails = false;
+  bool commitFails = false;  // putting a written file in place fails (a failed rename)
 
   std::vector<std::string> opened;   // paths asked for reading, in order
   std::vector<std::string> created;  // paths asked for writing, in order
   int openNow = 0;                   // files open at this moment
+  int pendingNow = 0;                // outputs written but not yet in place or discarded
   int writeCalls = 0;                // write() calls on output files
 
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;

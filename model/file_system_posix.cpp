@@ -2,14 +2,23 @@
 // becomes `/` before the system sees it, so no file with a backslash in its
 // name is ever created. Only regular files (or links to them) open for
 // reading; folders, FIFOs and devices fail at once and never block.
+//
+// An output that replaces a regular file is written into a temporary file
+// beside it, created exclusively, and renamed over it once complete; an
+// output that names a device or a FIFO is written in place.
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "model/file_system.h"
+#include "model/temporary_name.h"
 
 namespace {
 
@@ -83,30 +92,101 @@ class PosixInputFile final : public InputFile {
   Descriptor fd_;
 };
 
+// Hands all bytes to the system, going on after a signal or a partial write.
+bool writeAll(int fd, const char* data, std::size_t count) {
+  while (count > 0) {
+    const ssize_t put = ::write(fd, data, count);
+    if (put < 0 && errno == EINTR) {
+      continue;
+    }
+    if (put <= 0) {
+      return false;
+    }
+    data += put;
+    count -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// An output written in place: a device or a FIFO.
 class PosixOutputFile final : public OutputFile {
  public:
   explicit PosixOutputFile(int fd) : fd_(fd) {}
 
   bool write(const char* data, std::size_t count) override {
-    while (count > 0) {
-      const ssize_t put = ::write(fd_.get(), data, count);
-      if (put < 0 && errno == EINTR) {
-        continue;
-      }
-      if (put <= 0) {
-        return false;
-      }
-      data += put;
-      count -= static_cast<std::size_t>(put);
-    }
-    return true;
+    return writeAll(fd_.get(), data, count);
   }
-
   bool close() override { return fd_.close(); }
+  bool commit() override { return true; }
 
  private:
   Descriptor fd_;
 };
+
+// An output written into a temporary file that is renamed over `target`.
+class PosixReplacement final : public OutputFile {
+ public:
+  PosixReplacement(int fd, std::string temporary, std::string target)
+      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+  ~PosixReplacement() override {
+    fd_.close();
+    if (!committed_) {
+      ::unlink(temporary_.c_str());
+    }
+  }
+
+  bool write(const char* data, std::size_t count) override {
+    return writeAll(fd_.get(), data, count);
+  }
+  bool close() override { return fd_.close(); }
+  bool commit() override {
+    committed_ = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    return committed_;
+  }
+
+ private:
+  Descriptor fd_;
+  std::string temporary_;
+  std::string target_;
+  bool committed_ = false;
+};
+
+// A different seed for every temporary name this process tries.
+std::uint64_t nextSeed() {
+  static std::atomic<std::uint64_t> counter{0};
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return mixBits((static_cast<std::uint64_t>(::getpid()) << 32) ^
+                 static_cast<std::uint64_t>(now.tv_nsec) ^
+                 (static_cast<std::uint64_t>(now.tv_sec) << 20)) ^
+         counter.fetch_add(1);
+}
+
+// Creates a new temporary file beside `target` (which is a system path) with
+// the permission bits `mode`, or the default ones (0666 less the umask) when
+// `keepMode` is false. The name is never one that exists: creation is
+// exclusive and tried again under another name when it is taken.
+std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool keepMode,
+                                              mode_t mode) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = temporaryPathFor(target, nextSeed());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      continue;
+    }
+    if (fd < 0) {
+      return nullptr;
+    }
+    auto file = std::make_unique<PosixReplacement>(fd, std::move(temporary), target);
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+      return nullptr;  // the file's destructor removes the temporary file
+    }
+    return file;
+  }
+  return nullptr;
+}
 
 // Clears O_NONBLOCK again once the open has got past a FIFO or device.
 bool makeBlocking(int fd) {
@@ -128,13 +208,43 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> createForWriting(const std::string& path) override {
-    // O_NONBLOCK makes a FIFO without a reader fail instead of blocking.
-    Descriptor fd(::open(systemPath(path).c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
-    if (fd.get() < 0 || !makeBlocking(fd.get())) {
+    const std::string target = systemPath(path);
+    // What stands at the path decides how it is written. Opening it for
+    // writing, without creating or emptying it, tells whether it may be
+    // written at all and what it is; O_NONBLOCK makes a FIFO without a reader
+    // fail instead of blocking.
+    Descriptor probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (probe.get() < 0) {
+      if (errno != ENOENT) {
+        return nullptr;  // a folder, a file that may not be written, ...
+      }
+      struct stat link;
+      if (::lstat(target.c_str(), &link) == 0) {
+        // A link to nothing: the file it names is created, as by any writer.
+        Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        return fd.get() < 0 ? nullptr : adopt<PosixOutputFile>(fd);
+      }
+      return createReplacement(target, false, 0);
+    }
+    struct stat info;
+    if (::fstat(probe.get(), &info) != 0) {
       return nullptr;
     }
-    return adopt<PosixOutputFile>(fd);
+    if (!S_ISREG(info.st_mode)) {
+      // A device or a FIFO with a reader is written in place, never renamed over.
+      return makeBlocking(probe.get()) ? adopt<PosixOutputFile>(probe) : nullptr;
+    }
+    probe.close();
+    // A link to a regular file stays a link: the file it leads to is replaced.
+    struct stat link;
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      char resolved[PATH_MAX];
+      if (::realpath(target.c_str(), resolved) == nullptr) {
+        return nullptr;
+      }
+      return createReplacement(resolved, true, info.st_mode & 07777);
+    }
+    return createReplacement(target, true, info.st_mode & 07777);
   }
 
   bool isSameFile(const std::string& first, const std::string& second) override {

@@ -1,10 +1,19 @@
 // The file layer on Windows: CreateFileA, GetFileSize, ReadFile and
 // CloseHandle for the inputs, CreateFileA and WriteFile for the output.
 // Path strings go to the system as they are, in the ANSI code page.
+//
+// An output that replaces a file on disk is written into a temporary file
+// beside it (CREATE_NEW) and moved over it once complete with MoveFileExA
+// and MOVEFILE_REPLACE_EXISTING; an output that names a device is written in
+// place.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <atomic>
+#include <utility>
+
 #include "model/file_system.h"
+#include "model/temporary_name.h"
 
 namespace {
 
@@ -68,28 +77,124 @@ class Win32InputFile final : public InputFile {
   Handle handle_;
 };
 
+// Hands all bytes to the system.
+bool writeAll(HANDLE handle, const char* data, std::size_t count) {
+  while (count > 0) {
+    const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+    DWORD put = 0;
+    if (!WriteFile(handle, data, chunk, &put, nullptr) || put == 0) {
+      return false;
+    }
+    data += put;
+    count -= put;
+  }
+  return true;
+}
+
+// An output written in place: a device.
 class Win32OutputFile final : public OutputFile {
  public:
   explicit Win32OutputFile(HANDLE handle) : handle_(handle) {}
 
   bool write(const char* data, std::size_t count) override {
-    while (count > 0) {
-      const DWORD chunk = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
-      DWORD put = 0;
-      if (!WriteFile(handle_.get(), data, chunk, &put, nullptr) || put == 0) {
-        return false;
-      }
-      data += put;
-      count -= put;
-    }
-    return true;
+    return writeAll(handle_.get(), data, count);
   }
-
   bool close() override { return handle_.close(); }
+  bool commit() override { return true; }
 
  private:
   Handle handle_;
 };
+
+// An output written into a temporary file that is moved over `target`.
+class Win32Replacement final : public OutputFile {
+ public:
+  Win32Replacement(HANDLE handle, std::string temporary, std::string target)
+      : handle_(handle), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  Win32Replacement(const Win32Replacement&) = delete;
+  Win32Replacement& operator=(const Win32Replacement&) = delete;
+  ~Win32Replacement() override {
+    handle_.close();
+    if (!committed_) {
+      DeleteFileA(temporary_.c_str());
+    }
+  }
+
+  bool write(const char* data, std::size_t count) override {
+    return writeAll(handle_.get(), data, count);
+  }
+  bool close() override { return handle_.close(); }
+  bool commit() override {
+    // The move is refused while any program has the old file open, even for
+    // a moment (another run looking at it, a virus scanner): it is tried
+    // again for about a second before it counts as failed.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      if (MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        committed_ = true;
+        return true;
+      }
+      const DWORD error = GetLastError();
+      if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) {
+        break;
+      }
+      Sleep(20);
+    }
+    return false;
+  }
+
+ private:
+  Handle handle_;
+  std::string temporary_;
+  std::string target_;
+  bool committed_ = false;
+};
+
+// A different seed for every temporary name this process tries.
+std::uint64_t nextSeed() {
+  static std::atomic<std::uint64_t> counter{0};
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return mixBits((std::uint64_t{GetCurrentProcessId()} << 32) ^
+                 static_cast<std::uint64_t>(now.QuadPart)) ^
+         counter.fetch_add(1);
+}
+
+// Creates a new temporary file beside `target`, under a name that does not
+// exist yet (CREATE_NEW, tried again under another name when it is taken).
+std::unique_ptr<OutputFile> createReplacement(const std::string& target) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = temporaryPathFor(target, nextSeed());
+    const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      return std::make_unique<Win32Replacement>(handle, std::move(temporary), target);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// The path that a handle's file really has, links followed (in the form
+// \\?\C:\folder\name). False when the system cannot tell.
+bool finalPathOf(HANDLE handle, std::string& path) {
+  std::string buffer(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length =
+        GetFinalPathNameByHandleA(handle, &buffer[0], static_cast<DWORD>(buffer.size()), 0);
+    if (length == 0) {
+      return false;
+    }
+    if (length < buffer.size()) {
+      path.assign(buffer, 0, length);
+      return true;
+    }
+    buffer.assign(length + 1, '\0');  // the size it needs, with its NUL
+  }
+  return false;
+}
 
 // Volume and file index of an existing file or folder.
 bool identityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -113,14 +218,32 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> createForWriting(const std::string& path) override {
-    Handle handle(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle.valid()) {
-      return nullptr;
+    // What stands at the path decides how it is written. Opening it for
+    // writing, without creating or emptying it, tells whether it may be
+    // written at all (a read-only file, a folder, a file that another program
+    // holds locked may not) and what it is. It shares everything, so that it
+    // never stands in the way of another run's move.
+    Handle probe(CreateFileA(path.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.valid()) {
+      return GetLastError() == ERROR_FILE_NOT_FOUND ? createReplacement(path) : nullptr;
     }
-    auto file = std::make_unique<Win32OutputFile>(handle.get());
-    handle.release();
-    return file;
+    if (GetFileType(probe.get()) != FILE_TYPE_DISK) {
+      // A device is written in place, never moved over.
+      auto file = std::make_unique<Win32OutputFile>(probe.get());
+      probe.release();
+      return file;
+    }
+    // A link to a file stays a link: the file it leads to, by its final
+    // path, is the one replaced. (Wine shows a Unix link as a plain file but
+    // gives its target's path here too.)
+    std::string target;
+    if (!finalPathOf(probe.get(), target)) {
+      target = path;
+    }
+    probe.close();
+    return createReplacement(target);
   }
 
   bool isSameFile(const std::string& first, const std::string& second) override {

@@ -17,6 +17,9 @@
 // corners go in the order 0, 2, 1, which reverses the winding. A section whose
 // array is absent (its file could not be read) keeps its comment line with
 // the header's count and has no records.
+//
+// An existing file is replaced only once the new one is complete (see
+// OutputFile); a failed write leaves it as it was.
 #include <cstring>
 
 #include "model/mesh.h"
@@ -128,8 +131,10 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
     }
   }
 
+  // Only a complete file takes the place of the old one; on any failure the
+  // file is dropped (when `file` goes) and the old one stays as it was.
   const bool closed = file->close();
-  if (!out.ok() || !closed) {
+  if (!out.ok() || !closed || !file->commit()) {
     io.messages << kWriteFailed;
   }
 }

@@ -63,6 +63,11 @@ class Converter : public testing::Test {
   // Runs the converter under test, through its launcher when one is set.
   ProcessResult run(const std::vector<std::string>& args, const fs::path& workDir = {},
                     const ProcessLimits& limits = {}) {
+    return finish(runProcess(command(args), (workDir.empty() ? dir : workDir).string(), limits));
+  }
+
+  // The command line that starts the converter under test with `args`.
+  static std::vector<std::string> command(const std::vector<std::string>& args) {
     std::vector<std::string> command;
     if (underLauncher()) {
       command.push_back(std::getenv("CONVERTER_LAUNCHER"));
@@ -70,7 +75,7 @@ class Converter : public testing::Test {
     const char* converter = std::getenv("CONVERTER");
     command.push_back(converter && *converter ? converter : CONVERTER_PATH);
     command.insert(command.end(), args.begin(), args.end());
-    return finish(runProcess(command, (workDir.empty() ? dir : workDir).string(), limits));
+    return command;
   }
 
   // Runs the native build, whatever converter is under test.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 #include <locale>
 #include <sstream>
 
@@ -114,30 +115,65 @@ TEST_F(WriteObj, AbsentArraysKeepTheirCommentLineWithTheCount) {
 TEST_F(WriteObj, ReplacesAnExistingFile) {
   files.files["m\\car.obj"] = std::string(5000, 'x');
   EXPECT_EQ(write(smallMesh()), kSmallMeshText);
+  EXPECT_EQ(files.pendingNow, 0);
 }
 
-TEST_F(WriteObj, UnableToOpenHasNoLineEnd) {
-  files.unwritable.insert("m\\car.obj");
-  write(smallMesh());
-  EXPECT_EQ(messages.str(), "Unable to open file");
-  EXPECT_EQ(files.writeCalls, 0);
+// Each way a write can fail: the message, what was tried, and the old file
+// standing as it was (a failed run loses no file the user had).
+struct WriteFailure {
+  const char* name;
+  std::function<void(MemoryFileSystem&)> arrange;
+  const char* message;
+  int writeCalls;
+};
+
+void PrintTo(const WriteFailure& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST_F(WriteObj, WriteAndCloseErrorsAreSaidOnce) {
-  files.writeLimit = 100;
-  const std::string text = write(smallMesh());
-  EXPECT_EQ(messages.str(), "Failed to write file\n");
-  EXPECT_EQ(text, kSmallMeshText.substr(0, text.size()));
-  EXPECT_LE(text.size(), 100u);
-  // Nothing is tried after the first failed line.
-  EXPECT_EQ(files.writeCalls, 4);
+class WriteFailures : public WriteObj, public testing::WithParamInterface<WriteFailure> {};
 
-  files.writeLimit = UINT64_MAX;
-  files.closeAfterWritingFails = true;
-  messages.str("");
-  EXPECT_EQ(write(smallMesh()), kSmallMeshText);
-  EXPECT_EQ(messages.str(), "Failed to write file\n");
+const WriteFailure kWriteFailures[] = {
+    {"CannotCreate", [](MemoryFileSystem& f) { f.unwritable.insert("m\\car.obj"); },
+     "Unable to open file", 0},
+    // Nothing is tried after the first failed line.
+    {"WriteFailsHalfWay", [](MemoryFileSystem& f) { f.writeLimit = 100; }, "Failed to write file\n",
+     4},
+    {"CloseFails", [](MemoryFileSystem& f) { f.closeAfterWritingFails = true; },
+     "Failed to write file\n", 18},
+    {"PuttingInPlaceFails", [](MemoryFileSystem& f) { f.commitFails = true; },
+     "Failed to write file\n", 18},
+};
+
+TEST_P(WriteFailures, SayItOnceAndLeaveTheOldFile) {
+  const WriteFailure& c = GetParam();
+  c.arrange(files);
+  for (const bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "over an existing file" : "no file before");
+    files.files.clear();
+    if (existed) {
+      files.files["m\\car.obj"] = "the user's own edits\r\n";
+    }
+    files.writeCalls = 0;
+    messages.str("");
+    Io io{files, messages};
+    smallMesh().writeObj(io, "m\\car.obj");
+    EXPECT_EQ(messages.str(), c.message);
+    EXPECT_EQ(files.writeCalls, c.writeCalls);
+    EXPECT_EQ(files.openNow, 0);
+    EXPECT_EQ(files.pendingNow, 0) << "the written file was not dropped";
+    if (existed) {
+      EXPECT_EQ(files.files["m\\car.obj"], "the user's own edits\r\n");
+    } else {
+      EXPECT_EQ(files.files.count("m\\car.obj"), 0u);
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteFailures, testing::ValuesIn(kWriteFailures),
+                         [](const testing::TestParamInfo<WriteFailure>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A locale with a decimal comma and digit grouping changes nothing.
 TEST_F(WriteObj, LocaleDoesNotChangeTheText) {

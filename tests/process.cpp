@@ -48,6 +48,11 @@ std::string contentsOf(std::FILE* file) {
     const rlimit limit{options.limits.addressSpace, options.limits.addressSpace};
     ::setrlimit(RLIMIT_AS, &limit);
   }
+  if (options.limits.fileSize != 0) {
+    const rlimit limit{options.limits.fileSize, options.limits.fileSize};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ::signal(SIGXFSZ, options.limits.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
   for (const auto& [name, value] : options.setEnvironment) {
     ::setenv(name.c_str(), value.c_str(), 1);
   }
@@ -104,6 +109,12 @@ bool ChildProcess::ended() {
   return reaped_ || pid_ <= 0;
 }
 
+void ChildProcess::signal(int number) {
+  if (pid_ > 0 && !ended()) {
+    ::kill(pid_, number);
+  }
+}
+
 ProcessResult ChildProcess::wait(int seconds) {
   ProcessResult result;
   if (pid_ <= 0) {
@@ -121,6 +132,7 @@ ProcessResult ChildProcess::wait(int seconds) {
   }
   result.exited = !timedOut && WIFEXITED(status_);
   result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  result.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
   result.out = contentsOf(out_);
   result.err = contentsOf(err_);
   return result;

@@ -11,6 +11,11 @@
 struct ProcessLimits {
   // The most address space the child may map, in bytes; 0 for no limit.
   unsigned long long addressSpace = 0;
+  // The largest file the child may write, in bytes; 0 for no limit.
+  unsigned long long fileSize = 0;
+  // Whether the child ignores SIGXFSZ, so that a write past `fileSize` fails
+  // (EFBIG) instead of killing it.
+  bool ignoreFileSizeSignal = false;
 };
 
 struct ProcessOptions {
@@ -26,6 +31,7 @@ struct ProcessOptions {
 struct ProcessResult {
   bool exited = false;  // ended by exit(), not by a signal or the time limit
   int status = -1;      // its exit status when it exited
+  int signal = 0;       // the signal that ended it, if one did
   std::string out;      // standard output
   std::string err;      // standard error (empty when it went to a terminal)
 };
@@ -46,6 +52,8 @@ class ChildProcess {
   bool start(const std::vector<std::string>& args, const ProcessOptions& options);
   // Whether the child has ended, without waiting.
   bool ended();
+  // Sends the child a signal.
+  void signal(int number);
   // Waits at most `seconds`, then kills the child.
   ProcessResult wait(int seconds = 60);
 
