@@ -26,6 +26,17 @@ std::vector<float> sampleCoordinates() {
   return values;
 }
 
+// Coordinates spread uniformly over ±500 with every digit of a float.
+std::vector<float> wideCoordinates() {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> spread(-500.0f, 500.0f);
+  std::vector<float> values(4096);
+  for (float& v : values) {
+    v = spread(random);
+  }
+  return values;
+}
+
 void formatCoordinateOwn(benchmark::State& state) {
   const std::vector<float> values = sampleCoordinates();
   char text[kMaxCoordinateLength];
@@ -35,6 +46,31 @@ void formatCoordinateOwn(benchmark::State& state) {
   }
 }
 BENCHMARK(formatCoordinateOwn);
+
+void formatCoordinateOwnWide(benchmark::State& state) {
+  const std::vector<float> values = wideCoordinates();
+  char text[kMaxCoordinateLength];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(formatCoordinate(text, values[i++ & 4095]));
+  }
+}
+BENCHMARK(formatCoordinateOwnWide);
+
+// Face indices, 1 to 65536 as the writer makes them.
+void formatIndex(benchmark::State& state) {
+  std::mt19937 random(13);
+  std::vector<std::uint32_t> values(4096);
+  for (std::uint32_t& v : values) {
+    v = random() % 65536 + 1;
+  }
+  char text[kMaxUnsignedLength];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(formatUnsigned(text, values[i++ & 4095]));
+  }
+}
+BENCHMARK(formatIndex);
 
 void formatCoordinateSnprintf(benchmark::State& state) {
   const std::vector<float> values = sampleCoordinates();

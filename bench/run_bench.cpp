@@ -1,15 +1,18 @@
 // run_bench: times the whole conversion against its floor and its peers.
 //
-//   run_bench --converter PATH --iostream PATH --peak-memory PATH [--runs N] [--work DIR]
-//             [--sizes LIST]
+//   run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH [--runs N]
+//             [--work DIR] [--sizes LIST]
 //
-// For each size (1K, 10K, 65,536 and 1M vertices; tori made by the model
-// generator, with twice as many triangles) it times, interleaved and
-// repeated, with medians:
+// For each size (1K, 10K, 65,536 and 1M vertices, twice as many triangles)
+// and two kinds of model made by the generator (a torus, whose coordinates
+// are short, and a scatter of vertices over ±500 with every digit of a
+// float, as real models have) it times, interleaved and repeated, with
+// medians:
 //   converter  the converter itself;
-//   floor      the same OBJ bytes, prebuilt in memory, written with one
-//              write() per line (no conversion can do less and still hand
-//              every line to the system as soon as it is complete);
+//   floor      floor_writer, a program started the same way that reads the
+//              finished OBJ file whole and writes it with one write() per
+//              line (no conversion can do less and still hand every line to
+//              the system as soon as it is complete);
 //   iostream   the same text written with std::ofstream and std::endl;
 //   assimp     `assimp export` of the converter's OBJ to OBJ, where assimp
 //              is installed.
@@ -18,6 +21,7 @@
 // largest input file plus the arrays plus 2 MiB, above the resident memory
 // of a run on an empty model (the program image and its libraries).
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -27,7 +31,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -43,6 +46,16 @@ struct Size {
 
 const Size kSizes[] = {{"1K", 32, 32}, {"10K", 100, 100}, {"65,536", 256, 256}, {"1M", 1000, 1000}};
 
+struct Kind {
+  const char* name;
+  GeneratedModel (*make)(const Size& size);
+};
+
+const Kind kKinds[] = {
+    {"torus", [](const Size& size) { return makeTorus(size.rings, size.segments); }},
+    {"scatter", [](const Size& size) { return makeScatter(size.rings * size.segments, 2026); }},
+};
+
 struct Timing {
   double seconds = 0;
   bool ok = false;
@@ -54,61 +67,35 @@ double now() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Runs `body` in a child process and measures it from fork to exit.
-Timing timeChild(const std::function<int()>& body) {
+// Runs a program with its output to `out` (a file, or /dev/null), and times
+// it from its start to its end. posix_spawn starts it without copying this
+// process's memory first, so that the size of the benchmark's own models
+// does not weigh on the times.
+Timing timeProgram(const std::vector<std::string>& args, const std::string& workDir,
+                   const std::string& out = "/dev/null") {
   Timing timing;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  std::vector<char*> argv;
+  for (const std::string& arg : args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
   std::fflush(nullptr);
   const double start = now();
-  const pid_t child = fork();
-  if (child == 0) {
-    _exit(body());
-  }
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) {
+  if (spawned != 0 || waitpid(child, &status, 0) != child) {
     return timing;
   }
   timing.seconds = now() - start;
   timing.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return timing;
-}
-
-// Runs a program with its output to `out` (a file, or /dev/null).
-Timing timeProgram(const std::vector<std::string>& args, const std::string& workDir,
-                   const std::string& out = "/dev/null") {
-  return timeChild([&] {
-    const int null = open("/dev/null", O_WRONLY);
-    const int sink = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null < 0 || sink < 0 || dup2(sink, 1) < 0 || dup2(null, 2) < 0 ||
-        chdir(workDir.c_str()) != 0) {
-      return 127;
-    }
-    std::vector<char*> argv;
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    return 127;
-  });
-}
-
-// The floor: the prebuilt lines, one write() each.
-Timing timeFloor(const std::string& bytes, const std::vector<std::size_t>& lineEnds,
-                 const std::string& path) {
-  return timeChild([&] {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-      return 1;
-    }
-    std::size_t start = 0;
-    for (std::size_t end : lineEnds) {
-      if (write(fd, bytes.data() + start, end - start) != static_cast<ssize_t>(end - start)) {
-        return 1;
-      }
-      start = end;
-    }
-    return close(fd) == 0 ? 0 : 1;
-  });
 }
 
 std::string readFile(const std::string& path) {
@@ -138,13 +125,15 @@ bool onPath(const char* program) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::string converter, iostreamWriter, peakHelper, work = "bench-work";
+  std::string converter, floorWriter, iostreamWriter, peakHelper, work = "bench-work";
   std::string sizes = "1K,10K,65536,1M";
   int runs = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     if (flag == "--converter") {
       converter = argv[i + 1];
+    } else if (flag == "--floor") {
+      floorWriter = argv[i + 1];
     } else if (flag == "--iostream") {
       iostreamWriter = argv[i + 1];
     } else if (flag == "--peak-memory") {
@@ -157,10 +146,11 @@ int main(int argc, char* argv[]) {
       sizes = argv[i + 1];
     }
   }
-  if (converter.empty() || iostreamWriter.empty() || peakHelper.empty()) {
-    std::fprintf(stderr,
-                 "usage: run_bench --converter PATH --iostream PATH --peak-memory PATH [--runs N] "
-                 "[--work DIR] [--sizes 1K,10K,65536,1M]\n");
+  if (converter.empty() || floorWriter.empty() || iostreamWriter.empty() || peakHelper.empty()) {
+    std::fprintf(
+        stderr,
+        "usage: run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH "
+        "[--runs N] [--work DIR] [--sizes 1K,10K,65536,1M]\n");
     return 2;
   }
   mkdir(work.c_str(), 0755);
@@ -170,66 +160,72 @@ int main(int argc, char* argv[]) {
   writeModelFiles({encodeHeader(0, 0), "", "", ""}, work + "/empty");
   const long baselineKb = peakMemory(peakHelper, converter, "empty.inf", work);
 
-  std::printf("%-8s %9s %11s %10s %10s %9s %9s %9s %10s %10s %10s\n", "vertices", "lines", "bytes",
-              "converter", "floor", "conv/flr", "ios/conv", "asmp/conv", "us/line", "peak KiB",
-              "budget KiB");
+  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %10s %10s %10s\n", "vertices", "model",
+              "lines", "bytes", "converter", "floor", "conv/flr", "ios/conv", "asmp/conv",
+              "us/line", "peak KiB", "budget KiB");
   for (const Size& size : kSizes) {
-    std::string key = size.name;
-    key.erase(std::remove(key.begin(), key.end(), ','), key.end());
-    if (sizes.find(key) == std::string::npos) {
-      continue;
-    }
-    const std::string stem = "torus" + key;
-    const GeneratedModel model = makeTorus(size.rings, size.segments);
-    const ModelFiles files = encodeModel(model);
-    if (!writeModelFiles(files, work + "/" + stem)) {
-      std::fprintf(stderr, "run_bench: cannot write the model\n");
-      return 1;
-    }
-
-    // The reference bytes, and the check that the floor writes the same.
-    if (!timeProgram({converter, stem + ".inf"}, work).ok) {
-      std::fprintf(stderr, "run_bench: the converter failed\n");
-      return 1;
-    }
-    const std::string reference = readFile(work + "/" + stem + ".obj");
-    std::vector<std::size_t> lineEnds;
-    for (std::size_t at = reference.find("\r\n"); at != std::string::npos;
-         at = reference.find("\r\n", at + 2)) {
-      lineEnds.push_back(at + 2);
-    }
-    const std::string floorPath = work + "/" + stem + ".floor.obj";
-    timeFloor(reference, lineEnds, floorPath);
-    if (readFile(floorPath) != reference) {
-      std::fprintf(stderr, "run_bench: the floor does not write the converter's bytes\n");
-      return 1;
-    }
-    timeProgram({iostreamWriter, stem + ".inf"}, work);
-    const bool sameText = readFile(work + "/" + stem + ".iostream.obj") == reference;
-
-    const long peakKb = peakMemory(peakHelper, converter, stem + ".inf", work);
-    std::vector<double> conv, flr, ios, asmp;
-    for (int run = 0; run < runs; ++run) {
-      conv.push_back(timeProgram({converter, stem + ".inf"}, work).seconds);
-      flr.push_back(timeFloor(reference, lineEnds, floorPath).seconds);
-      ios.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds);
-      if (haveAssimp) {
-        asmp.push_back(
-            timeProgram({"assimp", "export", stem + ".obj", stem + ".assimp.obj"}, work).seconds);
+    for (const Kind& kind : kKinds) {
+      std::string key = size.name;
+      key.erase(std::remove(key.begin(), key.end(), ','), key.end());
+      if (sizes.find(key) == std::string::npos) {
+        continue;
       }
-    }
+      const std::string stem = std::string(kind.name) + key;
+      const GeneratedModel model = kind.make(size);
+      const ModelFiles files = encodeModel(model);
+      if (!writeModelFiles(files, work + "/" + stem)) {
+        std::fprintf(stderr, "run_bench: cannot write the model\n");
+        return 1;
+      }
 
-    const double largestInput =
-        static_cast<double>(std::max({files.ver.size(), files.nor.size(), files.tri.size()}));
-    const double arrays = 32.0 * model.vertices.size() + 16.0 * model.triangles.size();
-    const double budgetKb = (largestInput + arrays) / 1024 + 2048;
-    const double c = median(conv);
-    std::printf("%-8s %9zu %11zu %9.3fs %9.3fs %8.3fx %8.2fx %9s %10.3f %10ld %10.0f\n", size.name,
-                lineEnds.size(), reference.size(), c, median(flr), c / median(flr), median(ios) / c,
-                haveAssimp ? (std::to_string(median(asmp) / c).substr(0, 4) + "x").c_str() : "-",
-                c / lineEnds.size() * 1e6, peakKb - baselineKb, budgetKb);
-    if (!sameText) {
-      std::printf("         (the iostream writer's text differs from the converter's)\n");
+      // The reference bytes, and the check that the floor writes the same.
+      if (!timeProgram({converter, stem + ".inf"}, work).ok) {
+        std::fprintf(stderr, "run_bench: the converter failed\n");
+        return 1;
+      }
+      const std::string reference = readFile(work + "/" + stem + ".obj");
+      std::size_t lines = 0;
+      for (std::size_t at = reference.find("\r\n"); at != std::string::npos;
+           at = reference.find("\r\n", at + 2)) {
+        ++lines;
+      }
+      // The floor reads its own copy, which no run of the converter replaces.
+      const std::vector<std::string> floorRun = {floorWriter, stem + ".reference.obj",
+                                                 stem + ".floor.obj"};
+      if (!timeProgram({"cp", stem + ".obj", stem + ".reference.obj"}, work).ok ||
+          !timeProgram(floorRun, work).ok ||
+          readFile(work + "/" + stem + ".floor.obj") != reference) {
+        std::fprintf(stderr, "run_bench: the floor does not write the converter's bytes\n");
+        return 1;
+      }
+      timeProgram({iostreamWriter, stem + ".inf"}, work);
+      const bool sameText = readFile(work + "/" + stem + ".iostream.obj") == reference;
+
+      const long peakKb = peakMemory(peakHelper, converter, stem + ".inf", work);
+      std::vector<double> conv, flr, ios, asmp;
+      for (int run = 0; run < runs; ++run) {
+        conv.push_back(timeProgram({converter, stem + ".inf"}, work).seconds);
+        flr.push_back(timeProgram(floorRun, work).seconds);
+        ios.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds);
+        if (haveAssimp) {
+          asmp.push_back(
+              timeProgram({"assimp", "export", stem + ".obj", stem + ".assimp.obj"}, work).seconds);
+        }
+      }
+
+      const double largestInput =
+          static_cast<double>(std::max({files.ver.size(), files.nor.size(), files.tri.size()}));
+      const double arrays = 32.0 * model.vertices.size() + 16.0 * model.triangles.size();
+      const double budgetKb = (largestInput + arrays) / 1024 + 2048;
+      const double c = median(conv);
+      std::printf("%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.2fx %9s %10.3f %10ld %10.0f\n",
+                  size.name, kind.name, lines, reference.size(), c, median(flr), c / median(flr),
+                  median(ios) / c,
+                  haveAssimp ? (std::to_string(median(asmp) / c).substr(0, 4) + "x").c_str() : "-",
+                  c / lines * 1e6, peakKb - baselineKb, budgetKb);
+      if (!sameText) {
+        std::printf("         (the iostream writer's text differs from the converter's)\n");
+      }
     }
   }
   std::printf(

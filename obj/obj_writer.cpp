@@ -40,10 +40,15 @@ class LineWriter {
  public:
   explicit LineWriter(OutputFile& file) : file_(file) {}
 
-  LineWriter& text(const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(end_, text, length);
-    end_ += length;
+  // A piece of fixed text, its length known where it is written.
+  template <std::size_t N>
+  LineWriter& text(const char (&text)[N]) {
+    std::memcpy(end_, text, N - 1);
+    end_ += N - 1;
+    return *this;
+  }
+  LineWriter& character(char c) {
+    *end_++ = c;
     return *this;
   }
   LineWriter& number(std::uint32_t value) {
@@ -54,10 +59,19 @@ class LineWriter {
     end_ = formatCoordinate(end_, value);
     return *this;
   }
-  // One face corner: P+1/A+1/A+1.
+  // One face corner: P+1/A+1/A+1. The second number is made once and its
+  // text copied: a word of eight bytes holds it (at most five digits) and
+  // whatever follows, which the next piece overwrites.
   LineWriter& corner(std::uint16_t position, std::uint16_t attribute) {
-    number(position + 1u).text("/").number(attribute + 1u);
-    return text("/").number(attribute + 1u);
+    number(position + 1u).character('/');
+    char* const texture = end_;
+    number(attribute + 1u).character('/');
+    const auto length = static_cast<std::size_t>(end_ - texture) - 1;
+    std::uint64_t word;
+    std::memcpy(&word, texture, sizeof word);
+    std::memcpy(end_, &word, sizeof word);
+    end_ += length;
+    return *this;
   }
 
   void endLine() {
@@ -72,22 +86,26 @@ class LineWriter {
 
  private:
   OutputFile& file_;
-  // The longest line is a normal: "vn " and three coordinates, two spaces, CR LF.
-  char line_[3 + 3 * kMaxCoordinateLength + 2 + 2];
+  // The longest line is a normal: "vn " and three coordinates, two spaces, CR LF;
+  // the pieces may write a few bytes past their end.
+  char line_[3 + 3 * kMaxCoordinateLength + 2 + 2 + 8];
   char* end_ = line_;
   bool ok_ = true;
 };
 
-void writeVectors(LineWriter& out, const char* keyword, const float* values, std::uint32_t count,
-                  int width) {
+// The records of one section: `keyword` (with its space), then `Width`
+// coordinates a line.
+template <int Width, std::size_t N>
+void writeVectors(LineWriter& out, const char (&keyword)[N], const float* values,
+                  std::uint32_t count) {
   if (values == nullptr) {
     return;
   }
-  const float* end = values + static_cast<std::size_t>(count) * width;
-  for (const float* at = values; at != end; at += width) {
+  const float* end = values + static_cast<std::size_t>(count) * Width;
+  for (const float* at = values; at != end; at += Width) {
     out.text(keyword).coordinate(at[0]);
-    for (int k = 1; k < width; ++k) {
-      out.text(" ").coordinate(at[k]);
+    for (int k = 1; k < Width; ++k) {
+      out.character(' ').coordinate(at[k]);
     }
     out.endLine();
   }
@@ -109,15 +127,15 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
 
   out.endLine();
   out.text("# Num Vertices ").number(vertexCount).endLine();
-  writeVectors(out, "v ", positions.get(), vertexCount, 3);
+  writeVectors<3>(out, "v ", positions.get(), vertexCount);
 
   out.endLine();
   out.text("# Num Texture Vertices ").number(vertexCount).endLine();
-  writeVectors(out, "vt ", texCoords.get(), vertexCount, 2);
+  writeVectors<2>(out, "vt ", texCoords.get(), vertexCount);
 
   out.endLine();
   out.text("# Num Normals ").number(vertexCount).endLine();
-  writeVectors(out, "vn ", normals.get(), vertexCount, 3);
+  writeVectors<3>(out, "vn ", normals.get(), vertexCount);
 
   out.endLine();
   out.text("# Num Faces ").number(faceCount).endLine();
@@ -126,7 +144,8 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
     for (std::size_t f = 0; f < faces; ++f) {
       const std::uint16_t* p = &positionIndices[3 * f];
       const std::uint16_t* a = &attributeIndices[3 * f];
-      out.text("f ").corner(p[0], a[0]).text(" ").corner(p[2], a[2]).text(" ").corner(p[1], a[1]);
+      out.text("f ").corner(p[0], a[0]).character(' ').corner(p[2], a[2]).character(' ');
+      out.corner(p[1], a[1]);
       out.endLine();
     }
   }

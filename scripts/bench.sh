@@ -11,10 +11,12 @@ bash scripts/setup.sh
 command -v assimp >/dev/null 2>&1 || echo "bench: assimp is not installed: its column stays empty"
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target beetle2obj run_bench iostream_writer peak_memory micro_bench \
+cmake --build build/bench --target beetle2obj run_bench floor_writer iostream_writer peak_memory micro_bench \
   -j "$(nproc)" >/dev/null
 bin=$PWD/build/bench
 echo "== $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-"$bin/run_bench" --converter "$bin/beetle2obj" --iostream "$bin/iostream_writer" \
-  --peak-memory "$bin/peak_memory" --runs "$runs" --work "$bin/work"
-"$bin/micro_bench" --benchmark_min_time=0.2
+"$bin/run_bench" --converter "$bin/beetle2obj" --floor "$bin/floor_writer" \
+  --iostream "$bin/iostream_writer" --peak-memory "$bin/peak_memory" --runs "$runs" --work "$bin/work"
+# Medians of 10 repetitions: one slow moment of a shared machine moves no figure.
+"$bin/micro_bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 \
+  --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true

@@ -102,11 +102,26 @@ TEST(CoordinateFormat, AgreesWithPrintfOnManyBitPatterns) {
 
 TEST(UnsignedFormat, PlainDecimal) {
   const std::pair<std::uint32_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {65536, "65536"}, {4294967295u, "4294967295"}};
+      {0, "0"},         {7, "7"},           {999, "999"},         {1000, "1000"},
+      {65536, "65536"}, {999999, "999999"}, {1000000, "1000000"}, {4294967295u, "4294967295"}};
   for (const auto& [value, text] : cases) {
     char buffer[kMaxUnsignedLength];
     EXPECT_EQ(std::string(buffer, formatUnsigned(buffer, value)), text);
   }
+}
+
+// Every index a face can hold, and on past the ways the formatter takes.
+TEST(UnsignedFormat, AgreesWithPrintfUpToTwoMillion) {
+  int mismatches = 0;
+  for (std::uint32_t value = 0; value <= 2000000; ++value) {
+    char buffer[kMaxUnsignedLength];
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%u", static_cast<unsigned>(value));
+    if (std::string(buffer, formatUnsigned(buffer, value)) != expected && ++mismatches <= 10) {
+      ADD_FAILURE() << value;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

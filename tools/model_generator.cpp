@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -106,6 +107,45 @@ GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments) {
     }
   }
   orientClockwise(model);
+  return model;
+}
+
+GeneratedModel makeScatter(std::uint32_t vertexCount, std::uint32_t seed) {
+  // The engine's sequence is fixed by the standard, so the model is the same
+  // everywhere; the values are drawn from its raw output, not through a
+  // distribution, whose algorithm the standard leaves open.
+  std::mt19937 random(seed);
+  const auto unit = [&random] { return static_cast<float>(random() >> 8) / 16777216.0f; };
+  GeneratedModel model;
+  model.vertices.reserve(vertexCount);
+  for (std::uint32_t i = 0; i < vertexCount; ++i) {
+    GeneratedVertex v;
+    v.x = 1000 * unit() - 500;
+    v.y = 1000 * unit() - 500;
+    v.z = 1000 * unit() - 500;
+    v.u = unit();
+    v.v = unit();
+    Vec3 n;
+    float length;
+    do {
+      n = {2 * unit() - 1, 2 * unit() - 1, 2 * unit() - 1};
+      length = std::sqrt(dot(n, n));
+    } while (length < 0.01f || length > 1.0f);
+    v.nx = n.x / length;
+    v.ny = n.y / length;
+    v.nz = n.z / length;
+    model.vertices.push_back(v);
+  }
+  const std::uint32_t faces = 2 * vertexCount;
+  model.triangles.reserve(faces);
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    std::uint16_t corners[3];
+    for (std::uint16_t& corner : corners) {
+      corner = static_cast<std::uint16_t>(random() % vertexCount);
+    }
+    model.triangles.push_back(
+        {{corners[0], corners[1], corners[2]}, {corners[0], corners[1], corners[2]}, f});
+  }
   return model;
 }
 

@@ -44,6 +44,13 @@ GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments);
 // indices wrap around: the file set stays well-formed, for benchmarks.
 GeneratedModel makeTorus(std::uint32_t rings, std::uint32_t segments);
 
+// `vertexCount` vertices scattered as real models' are, not on a grid: every
+// position coordinate uniform over ±500, texture coordinates over [0, 1],
+// unit normals in random directions, all with every digit of a float; and
+// twice as many triangles joining random vertices (their 16-bit indices wrap
+// beyond 65,536 vertices). The same seed gives the same model.
+GeneratedModel makeScatter(std::uint32_t vertexCount, std::uint32_t seed);
+
 // The same shape with each vertex's texture coordinate and normal stored one
 // entry later than its position, so that every corner's two indices differ.
 GeneratedModel withAttributesApart(const GeneratedModel& model);
