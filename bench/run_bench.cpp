@@ -16,7 +16,9 @@
 //   iostream   the same text written with std::ofstream and std::endl;
 //   assimp     `assimp export` of the converter's OBJ to OBJ, where assimp
 //              is installed.
-// It first checks that the converter and the floor write identical bytes,
+// Times are medians; each ratio is the median of the ratios of the runs,
+// which are interleaved. It first checks that the converter and the floor
+// write identical bytes,
 // and reports the converter's peak resident memory against its budget: the
 // largest input file plus the arrays plus 2 MiB, above the resident memory
 // of a run on an empty model (the program image and its libraries).
@@ -202,14 +204,30 @@ int main(int argc, char* argv[]) {
       const bool sameText = readFile(work + "/" + stem + ".iostream.obj") == reference;
 
       const long peakKb = peakMemory(peakHelper, converter, stem + ".inf", work);
-      std::vector<double> conv, flr, ios, asmp;
-      for (int run = 0; run < runs; ++run) {
-        conv.push_back(timeProgram({converter, stem + ".inf"}, work).seconds);
-        flr.push_back(timeProgram(floorRun, work).seconds);
-        ios.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds);
+      // Each run times the programs one after the other, the converter and
+      // the floor in turns first, and the ratios are taken run by run: a
+      // shared machine's speed drifts, and the pairs keep the ratios fair.
+      // Small models run more often, since each of their runs is short.
+      const int repeats = runs * (lines < 10000 ? 10 : lines < 100000 ? 3 : 1);
+      std::vector<double> conv, flr, convByFloor, iosByConv, asmpByConv;
+      for (int run = 0; run < repeats; ++run) {
+        double c;
+        double f;
+        if (run % 2 == 0) {
+          c = timeProgram({converter, stem + ".inf"}, work).seconds;
+          f = timeProgram(floorRun, work).seconds;
+        } else {
+          f = timeProgram(floorRun, work).seconds;
+          c = timeProgram({converter, stem + ".inf"}, work).seconds;
+        }
+        conv.push_back(c);
+        flr.push_back(f);
+        convByFloor.push_back(c / f);
+        iosByConv.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds / c);
         if (haveAssimp) {
-          asmp.push_back(
-              timeProgram({"assimp", "export", stem + ".obj", stem + ".assimp.obj"}, work).seconds);
+          asmpByConv.push_back(
+              timeProgram({"assimp", "export", stem + ".obj", stem + ".assimp.obj"}, work).seconds /
+              c);
         }
       }
 
@@ -218,11 +236,12 @@ int main(int argc, char* argv[]) {
       const double arrays = 32.0 * model.vertices.size() + 16.0 * model.triangles.size();
       const double budgetKb = (largestInput + arrays) / 1024 + 2048;
       const double c = median(conv);
-      std::printf("%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.2fx %9s %10.3f %10ld %10.0f\n",
-                  size.name, kind.name, lines, reference.size(), c, median(flr), c / median(flr),
-                  median(ios) / c,
-                  haveAssimp ? (std::to_string(median(asmp) / c).substr(0, 4) + "x").c_str() : "-",
-                  c / lines * 1e6, peakKb - baselineKb, budgetKb);
+      std::printf(
+          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.2fx %9s %10.3f %10ld %10.0f\n", size.name,
+          kind.name, lines, reference.size(), c, median(flr), median(convByFloor),
+          median(iosByConv),
+          haveAssimp ? (std::to_string(median(asmpByConv)).substr(0, 4) + "x").c_str() : "-",
+          c / lines * 1e6, peakKb - baselineKb, budgetKb);
       if (!sameText) {
         std::printf("         (the iostream writer's text differs from the converter's)\n");
       }
@@ -230,7 +249,8 @@ int main(int argc, char* argv[]) {
   }
   std::printf(
       "peak KiB: the converter's peak resident memory above a run on an empty model "
-      "(%ld KiB); budget: largest input + arrays + 2 MiB; %d runs each, medians%s\n",
-      baselineKb, runs, haveAssimp ? "" : "; assimp not installed");
+      "(%ld KiB); budget: largest input + arrays + 2 MiB; medians of %d runs (%d at 1K, %d at "
+      "10K), ratios run by run%s\n",
+      baselineKb, runs, 10 * runs, 3 * runs, haveAssimp ? "" : "; assimp not installed");
   return 0;
 }

@@ -94,7 +94,9 @@ inline char* formatCoordinate(char* first, float value) {
   // rounding in the processor's default mode (to nearest, ties to even),
   // with no library call.
   const double scaled = static_cast<double>(magnitude) * 1e6;
-  const auto micros = static_cast<std::uint64_t>((scaled + kTwoTo52) - kTwoTo52);
+  // (Through the signed type, which the processor converts to in one step.)
+  const auto micros =
+      static_cast<std::uint64_t>(static_cast<std::int64_t>((scaled + kTwoTo52) - kTwoTo52));
   // The whole part is the float's own, cut; the rounding of the decimals can
   // carry one into it (0.9999996 is 1.000000).
   std::uint32_t whole = static_cast<std::uint32_t>(magnitude);

@@ -93,18 +93,21 @@ class LineWriter {
   bool ok_ = true;
 };
 
-// The records of one section: `keyword` (with its space), then `Width`
-// coordinates a line.
-template <int Width, std::size_t N>
-void writeVectors(LineWriter& out, const char (&keyword)[N], const float* values,
-                  std::uint32_t count) {
+// The records of one section: `keyword` (with its space), then `width`
+// coordinates a line. Kept out of line, with the width a plain argument, so
+// that the formatter's code is there once: after every system call the
+// processor comes back to cold caches, and a small loop is fetched again
+// sooner than three copies of it.
+template <std::size_t N>
+__attribute__((noinline)) void writeVectors(LineWriter& out, const char (&keyword)[N],
+                                            const float* values, std::uint32_t count, int width) {
   if (values == nullptr) {
     return;
   }
-  const float* end = values + static_cast<std::size_t>(count) * Width;
-  for (const float* at = values; at != end; at += Width) {
+  const float* end = values + static_cast<std::size_t>(count) * width;
+  for (const float* at = values; at != end; at += width) {
     out.text(keyword).coordinate(at[0]);
-    for (int k = 1; k < Width; ++k) {
+    for (int k = 1; k < width; ++k) {
       out.character(' ').coordinate(at[k]);
     }
     out.endLine();
@@ -127,15 +130,15 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
 
   out.endLine();
   out.text("# Num Vertices ").number(vertexCount).endLine();
-  writeVectors<3>(out, "v ", positions.get(), vertexCount);
+  writeVectors(out, "v ", positions.get(), vertexCount, 3);
 
   out.endLine();
   out.text("# Num Texture Vertices ").number(vertexCount).endLine();
-  writeVectors<2>(out, "vt ", texCoords.get(), vertexCount);
+  writeVectors(out, "vt ", texCoords.get(), vertexCount, 2);
 
   out.endLine();
   out.text("# Num Normals ").number(vertexCount).endLine();
-  writeVectors<3>(out, "vn ", normals.get(), vertexCount);
+  writeVectors(out, "vn ", normals.get(), vertexCount, 3);
 
   out.endLine();
   out.text("# Num Faces ").number(faceCount).endLine();
