@@ -4,8 +4,14 @@
 #pragma once
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
+
+// The fast path rounds by adding and taking away 2^52 in double precision:
+// that needs every double operation rounded to a double (SSE2 and its peers,
+// not the x87 unit's wider registers, which a 32-bit x86 build must leave).
+static_assert(FLT_EVAL_METHOD == 0, "doubles must be evaluated in double precision");
 
 // Room for the longest coordinate: a sign, 39 integer digits of the largest
 // float, the full stop and six decimals.

@@ -3,7 +3,8 @@
 # missing. Installing needs root; otherwise it names what is missing and
 # fails (status 1).
 #   scripts/setup.sh           the build tools and test libraries
-#   scripts/setup.sh windows   the MinGW-w64 cross compiler and Wine
+#   scripts/setup.sh windows   the MinGW-w64 cross compilers (x64 and x86) and Wine (64- and 32-bit)
+#   scripts/setup.sh release   zip, dpkg-deb, man and groff, for the release archives
 #   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
@@ -24,7 +25,19 @@ case "${1:-core}" in
   windows)
     have x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
     have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
+    have i686-w64-mingw32-g++ || need+=(g++-mingw-w64-i686)
+    have i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
     { have wine && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
+    # The 32-bit Wine, for the x86 program; its packages are i386 ones.
+    [ -x /usr/lib/wine/wine ] || need+=(wine32:i386)
+    ;;
+  release)
+    have dpkg-deb || need+=(dpkg)
+    have zip || need+=(zip)
+    have unzip || need+=(unzip)
+    have man || need+=(man-db)
+    have groff || need+=(groff)
+    have file || need+=(file)
     ;;
   gui)
     have Xvfb || need+=(xvfb)
@@ -43,7 +56,7 @@ case "${1:-core}" in
     have blender || need+=(blender)
     ;;
   *)
-    echo "usage: scripts/setup.sh [core|windows|gui|proof]" >&2
+    echo "usage: scripts/setup.sh [core|windows|release|gui|proof]" >&2
     exit 2
     ;;
 esac
@@ -57,5 +70,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup: installing ${need[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if [[ " ${need[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null

@@ -44,12 +44,12 @@ echo "== chooser in a window: zenity"
 env -u CONVERTER -u CONVERTER_LAUNCHER bash -c "$(declare -f gui_tests); native=$native; gui_tests"
 
 if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
-  echo "== chooser in a window: the Windows dialog under Wine"
-  export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
-  export CONVERTER="$PWD/build/windows/beetle2obj.exe" CONVERTER_LAUNCHER=wine
-  mkdir -p "$WINEPREFIX"
-  wineserver -p 2>/dev/null || true
-  gui_tests
+  source scripts/wine-prefix.sh
+  for program in build/windows/beetle2obj.exe build/windows-x86/beetle2obj.exe; do
+    echo "== chooser in a window: the Windows dialog under Wine, $program"
+    export CONVERTER="$PWD/$program" CONVERTER_LAUNCHER=wine
+    gui_tests
+  done
 else
   echo "test: SKIPPED the Windows dialog tests: no Windows program or no Wine"
 fi

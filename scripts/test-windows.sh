@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-compiles the Windows program with MinGW-w64, checks its resources and
-# runs the end-to-end suite against it under Wine, driven by the native
-# build's test program (the first argument, build/test by default).
-# Without the cross compiler or Wine, and without root to install them, it
+# Cross-compiles the Windows programs with MinGW-w64, x64 (build/windows) and
+# x86 (build/windows-x86), checks their resources and runs the end-to-end
+# suite against each under Wine, driven by the native build's test program
+# (the first argument, build/test by default).
+# Without the cross compilers or Wine, and without root to install them, it
 # says that it skipped the Windows part and succeeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,20 +14,23 @@ if ! bash scripts/setup.sh windows; then
   exit 0
 fi
 
-echo "== build/windows"
-toolchain=()
-[ -f build/windows/CMakeCache.txt ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-cmake -S . -B build/windows "${toolchain[@]}" -DCMAKE_BUILD_TYPE=Release -DBEETLE2OBJ_TESTS=OFF >/dev/null
-cmake --build build/windows --target beetle2obj -j "$(nproc)" >/dev/null
-bash tests/windows/check_resources.sh build/windows/beetle2obj.exe
+# Builds one Windows program: its folder, its toolchain file, its windres.
+build_windows() {
+  local dir=$1 toolchain=$2 windres=$3
+  echo "== $dir"
+  local first=()
+  [ -f "$dir/CMakeCache.txt" ] || first=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+  cmake -S . -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" --target beetle2obj -j "$(nproc)" >/dev/null
+  bash tests/windows/check_resources.sh "$dir/beetle2obj.exe" "$windres"
+}
+build_windows build/windows cmake/mingw-w64-x86_64.cmake x86_64-w64-mingw32-windres
+build_windows build/windows-x86 cmake/mingw-w64-i686.cmake i686-w64-mingw32-windres
 
-# One Wine prefix for all runs, in the build tree; a server that stays up
-# between the runs keeps each start short.
-export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
-export CONVERTER="$PWD/build/windows/beetle2obj.exe" CONVERTER_LAUNCHER=wine
-mkdir -p "$WINEPREFIX"
-wineserver -p 2>/dev/null || true  # one may be running already
+source scripts/wine-prefix.sh
 trap 'wineserver -k || true' EXIT
-wine cmd /c exit >/dev/null 2>&1 || true  # makes the prefix on the first run
-"$native/tests/e2e_tests" --gtest_brief=1
-echo "test: the Windows program passed under Wine"
+for program in build/windows/beetle2obj.exe build/windows-x86/beetle2obj.exe; do
+  echo "== $program under Wine"
+  CONVERTER="$PWD/$program" CONVERTER_LAUNCHER=wine "$native/tests/e2e_tests" --gtest_brief=1
+done
+echo "test: both Windows programs passed under Wine"

@@ -5,9 +5,11 @@
 #   - the converter under valgrind on every loader path;
 #   - the fuzzer for about a minute;
 #   - the benchmarks' build, so that they cannot rot (they are not run);
-#   - the end-to-end suite against the Windows program under Wine;
+#   - the end-to-end suite against both Windows programs (x64, x86) under Wine;
 #   - the chooser in real windows on a virtual display (zenity, and the
-#     Windows dialog under Wine).
+#     Windows dialog under Wine);
+#   - the release archives, built twice from clones and checked as a user
+#     would use them.
 # What it needs it installs when it runs as root; a part it cannot run it
 # names as SKIPPED.
 set -euo pipefail
@@ -65,4 +67,5 @@ fi
 
 bash scripts/test-windows.sh build/test
 bash scripts/test-gui.sh build/test
+bash scripts/test-release.sh
 echo "test: all passed"

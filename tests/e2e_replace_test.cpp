@@ -76,6 +76,9 @@ TEST_F(Replacing, FullDiskKeepsTheOldFile) {
 // With SIGXFSZ's default action the run is killed in the middle of a write:
 // the old file stays (a temporary file may be left behind).
 TEST_F(Replacing, RunKilledByTheFileSizeLimitKeepsTheOldFile) {
+  if (underLauncher()) {
+    GTEST_SKIP() << "Wine may take SIGXFSZ itself and end the program in order";
+  }
   ProcessLimits limits;
   limits.fileSize = 64 * 1024;
   const ProcessResult result = runProcess(command({"car.inf"}), dir.string(), limits);

@@ -36,6 +36,32 @@ TEST(Example, IconIsWhatTheGeneratorMakes) {
   EXPECT_TRUE(readFile(fs::path(SOURCE_DIR) / "app" / "beetle2obj.ico") == makeIcon());
 }
 
+// The icon's 256 pixel image is a PNG that a real decoder reads back as the
+// drawn pixels (ImageMagick, where the chooser tests installed it).
+TEST_F(Converter, IconsLargeImageIsAPngOfTheDrawing) {
+  if (runProcess({"sh", "-c", "command -v convert"}, dir.string()).status != 0) {
+    GTEST_SKIP() << "ImageMagick is not installed";
+  }
+  const std::string icon = makeIcon();
+  const auto u32 = [&icon](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(icon[at])) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(icon[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(icon[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(icon[at + 3])) << 24;
+  };
+  ASSERT_EQ(icon[4], 5);                 // five images
+  const std::size_t entry = 6 + 4 * 16;  // the last one
+  EXPECT_EQ(icon[entry], 0);             // 256 is written as 0
+  EXPECT_EQ(icon[entry + 1], 0);
+  const std::string png = icon.substr(u32(entry + 12), u32(entry + 8));
+  ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  writeFile(dir / "large.png", png);
+  const ProcessResult decoded =
+      runProcess({"convert", "large.png", "-depth", "8", "rgba:large.rgba"}, dir.string());
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_TRUE(readFile(dir / "large.rgba") == drawIconPixels(256));
+}
+
 // Either separator works, and the output goes beside the header: no file
 // with a backslash in its name appears.
 TEST_F(Converter, PathsWithEitherSeparator) {

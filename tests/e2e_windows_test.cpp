@@ -67,6 +67,35 @@ TEST_F(WindowsProgram, QuotedPatternIsNotExpanded) {
   EXPECT_TRUE(fs::exists(dir / "A.obj"));
 }
 
+// A folder and a model named in several scripts at once, as modders name
+// theirs: the program's manifest makes its ANSI code page UTF-8, so the path
+// reaches the system whole.
+const char kUnicodeFolder[] =
+    "K\xC3\xA4"
+    "fer \xD0\xB6\xD1\x83\xD0\xBA \xE7\x94\xB2\xE8\x99\xAB";
+const char kUnicodeModel[] = "\xE8\xBB\x8A";
+
+TEST_F(WindowsProgram, ModelInAFolderNamedInAnyScriptByArgument) {
+  const fs::path folder = dir / kUnicodeFolder;
+  fs::create_directories(folder);
+  writeModel(folder / kUnicodeModel, encodeModel(makeCube()));
+  EXPECT_EQ(run({std::string(kUnicodeFolder) + "\\" + kUnicodeModel + ".inf"}).out, "");
+  EXPECT_TRUE(readFile(folder / (std::string(kUnicodeModel) + ".obj")) ==
+              readFile(fs::path(SOURCE_DIR) / "tests/golden/cube.obj"))
+      << "the OBJ file is not the expected one";
+}
+
+// A wildcard run from inside such a folder: the pattern finds the name.
+TEST_F(WindowsProgram, ModelInAFolderNamedInAnyScriptByWildcard) {
+  const fs::path folder = dir / kUnicodeFolder;
+  fs::create_directories(folder);
+  writeModel(folder / kUnicodeModel, encodeModel(makeCube()));
+  EXPECT_EQ(run({"*.inf"}, folder).out, "");
+  EXPECT_TRUE(readFile(folder / (std::string(kUnicodeModel) + ".obj")) ==
+              readFile(fs::path(SOURCE_DIR) / "tests/golden/cube.obj"))
+      << "the OBJ file is not the expected one";
+}
+
 float fromBits(std::uint32_t bits) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
@@ -95,11 +124,13 @@ TEST_F(WindowsProgram, WritesTheSameBytesAsTheNativeBuild) {
   ModelFiles trailing = encodeModel(makeCube());
   trailing.inf += "trailing";
   trailing.ver += "bytes";
-  const std::pair<const char*, ModelFiles> models[] = {{"cube", encodeModel(makeCube())},
-                                                       {"sphere", encodeModel(makeSphere(24, 48))},
-                                                       {"awkward", encodeModel(awkwardNumbers())},
-                                                       {"nonormals", withoutNormals},
-                                                       {"trailing", trailing}};
+  const std::pair<const char*, ModelFiles> models[] = {
+      {"cube", encodeModel(makeCube())},
+      {"sphere", encodeModel(makeSphere(24, 48))},
+      {"awkward", encodeModel(awkwardNumbers())},
+      {"scatter", encodeModel(makeScatter(3000, 7))},
+      {"nonormals", withoutNormals},
+      {"trailing", trailing}};
   for (const auto& [name, files] : models) {
     SCOPED_TRACE(name);
     for (const char* side : {"native", "windows"}) {

@@ -1,5 +1,7 @@
 #include "tools/icon_generator.h"
 
+#include "tools/png_writer.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -50,20 +52,25 @@ void appendU32(std::string& out, std::uint32_t value) {
 const Ellipse* shapeAt(std::int64_t px, std::int64_t py, std::int64_t grid) {
   const Ellipse* top = nullptr;
   for (const Ellipse& e : kShapes) {
+    // Inside when (dx / (rx·2·grid))² + (dy / (ry·2·grid))² ≤ 1, multiplied
+    // out; the radii stay in hundredths, so that the products fit 64 bits at
+    // every size.
     const std::int64_t dx = px - e.x * 2 * grid, dy = py - e.y * 2 * grid;
-    const std::int64_t rx = e.rx * 2 * grid, ry = e.ry * 2 * grid;
-    if (dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry) {
+    const std::int64_t scale = 2 * grid;
+    if (dx * dx * e.ry * e.ry + dy * dy * e.rx * e.rx <=
+        e.rx * e.rx * e.ry * e.ry * scale * scale) {
       top = &e;
     }
   }
   return top;
 }
 
-// A DIB of `size` × `size` pixels, BGRA rows bottom up, then an empty mask.
-std::string drawImage(int size) {
+}  // namespace
+
+std::string drawIconPixels(int size) {
   const std::int64_t grid = std::int64_t{size} * kSamples;
   std::string pixels;
-  for (int row = size - 1; row >= 0; --row) {
+  for (int row = 0; row < size; ++row) {
     for (int column = 0; column < size; ++column) {
       std::uint32_t r = 0, g = 0, b = 0, covered = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
@@ -79,10 +86,28 @@ std::string drawImage(int size) {
         }
       }
       const std::uint32_t all = kSamples * kSamples;
-      pixels.push_back(static_cast<char>(covered ? b / covered : 0));
-      pixels.push_back(static_cast<char>(covered ? g / covered : 0));
       pixels.push_back(static_cast<char>(covered ? r / covered : 0));
+      pixels.push_back(static_cast<char>(covered ? g / covered : 0));
+      pixels.push_back(static_cast<char>(covered ? b / covered : 0));
       pixels.push_back(static_cast<char>(covered * 255 / all));
+    }
+  }
+  return pixels;
+}
+
+namespace {
+
+// A DIB of `size` × `size` pixels, BGRA rows bottom up, then an empty mask.
+std::string encodeDib(int size) {
+  const std::string rgba = drawIconPixels(size);
+  std::string pixels;
+  const std::size_t rowBytes = static_cast<std::size_t>(size) * 4;
+  for (int row = size - 1; row >= 0; --row) {
+    for (std::size_t at = row * rowBytes; at < (row + 1) * rowBytes; at += 4) {
+      pixels.push_back(rgba[at + 2]);
+      pixels.push_back(rgba[at + 1]);
+      pixels.push_back(rgba[at]);
+      pixels.push_back(rgba[at + 3]);
     }
   }
   const std::size_t maskRow = ((static_cast<std::size_t>(size) + 31) / 32) * 4;
@@ -105,10 +130,12 @@ std::string drawImage(int size) {
 }  // namespace
 
 std::string makeIcon() {
-  const int sizes[] = {16, 32, 48};
+  // The small images as DIBs, which every Windows reads; the large one as PNG,
+  // as Windows Vista and later expect it (a DIB of that size would be 256 KiB).
+  const int sizes[] = {16, 24, 32, 48, 256};
   std::vector<std::string> images;
   for (int size : sizes) {
-    images.push_back(drawImage(size));
+    images.push_back(size == 256 ? encodePng(256, 256, drawIconPixels(256)) : encodeDib(size));
   }
   std::string icon;
   appendU16(icon, 0);  // reserved
@@ -116,12 +143,13 @@ std::string makeIcon() {
   appendU16(icon, static_cast<std::uint32_t>(images.size()));
   std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
   for (std::size_t i = 0; i < images.size(); ++i) {
-    icon.push_back(static_cast<char>(sizes[i]));  // width
-    icon.push_back(static_cast<char>(sizes[i]));  // height
-    icon.push_back(0);                            // no palette
-    icon.push_back(0);                            // reserved
-    appendU16(icon, 1);                           // planes
-    appendU16(icon, 32);                          // bits per pixel
+    // A width and height of 256 are written as 0.
+    icon.push_back(static_cast<char>(sizes[i] & 0xFF));  // width
+    icon.push_back(static_cast<char>(sizes[i] & 0xFF));  // height
+    icon.push_back(0);                                   // no palette
+    icon.push_back(0);                                   // reserved
+    appendU16(icon, 1);                                  // planes
+    appendU16(icon, 32);                                 // bits per pixel
     appendU32(icon, static_cast<std::uint32_t>(images[i].size()));
     appendU32(icon, offset);
     offset += static_cast<std::uint32_t>(images[i].size());

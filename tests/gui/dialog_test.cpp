@@ -57,18 +57,23 @@ class Dialog : public Converter {
       const std::string window = dialogWindow();
       if (!window.empty()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it draw
-        const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         xdo({"windowfocus", "--sync", window});
-        runProcess(
-            {"import", "-window", "root",
-             std::string(ARTEFACT_DIR) + "/" + (windows() ? "windows-" : "posix-") + name + ".png"},
-            dir.string(), {}, 20);
+        snapshot("");
         return window;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ADD_FAILURE() << "the dialog did not show";
     return {};
+  }
+
+  // A picture of the screen, named after the test (and `suffix`).
+  void snapshot(const std::string& suffix) {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    runProcess({"import", "-window", "root",
+                std::string(ARTEFACT_DIR) + "/" + (windows() ? "windows-" : "posix-") + name +
+                    suffix + ".png"},
+               dir.string(), {}, 20);
   }
 
   void xdo(const std::vector<std::string>& args) {
@@ -84,7 +89,13 @@ class Dialog : public Converter {
     if (!windows()) {
       xdo({"key", "ctrl+l"});  // zenity's location field
     }
-    xdo({"type", "--delay", "20", typed(path)});
+    // xdotool types a letter that the keyboard map lacks by mapping a spare
+    // key to it first: such letters need time, or they are lost.
+    const std::string text = typed(path);
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    xdo({"type", "--delay", plain ? "20" : "150", text});
+    snapshot("-typed");
     // A key pressed while the field still completes the name may be lost.
     for (int tries = 0; tries < 4 && !dialogWindow().empty(); ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -128,6 +139,21 @@ TEST_F(Dialog, AFileWithoutExtensionGetsItsOutputBesideIt) {
   EXPECT_EQ(ended().out, "");
   EXPECT_TRUE(fs::exists(dir / "car.obj"));
   EXPECT_EQ(readFile(dir / "car"), cube.inf);
+}
+
+// A model in a folder named in several scripts at once.
+TEST_F(Dialog, ChoosingAModelInAFolderNamedInAnyScript) {
+  const fs::path folder = dir /
+                          "K\xC3\xA4"
+                          "fer \xD0\xB6\xD1\x83\xD0\xBA \xE7\x94\xB2\xE8\x99\xAB";
+  fs::create_directories(folder);
+  writeModel(folder / "\xE8\xBB\x8A", encodeModel(makeCube()));
+  startConverter();
+  choose(folder / "\xE8\xBB\x8A.inf");
+  EXPECT_EQ(ended().out, "");
+  EXPECT_TRUE(readFile(folder / "\xE8\xBB\x8A.obj") ==
+              readFile(fs::path(SOURCE_DIR) / "tests/golden/cube.obj"))
+      << "the OBJ file is not the expected one";
 }
 
 // The dialog's buffer holds 260 characters with the final NUL: a path that

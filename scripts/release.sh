@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds the release archives into dist/:
+#   beetle2obj-VERSION-windows-x86.zip, beetle2obj-VERSION-windows-x64.zip
+#       one top folder of the archive's name: beetle2obj.exe, README.txt (the
+#       users' part of the README, CR LF line ends), LICENSE.txt, example/
+#   beetle2obj-VERSION-linux-x86_64.tar.gz
+#       one top folder of that name: bin/beetle2obj, share/man/man1/,
+#       share/doc/beetle2obj/, example/
+#   beetle2obj_VERSION_amd64.deb
+#       /usr/bin/beetle2obj, its manual page (gzipped) and documents
+# VERSION is the one in CMakeLists.txt. The archives depend on nothing but
+# the sources: every time stamp is the last commit's (SOURCE_DATE_EPOCH),
+# entries are sorted, owners and modes fixed, and no build path is kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+bash scripts/setup.sh windows
+bash scripts/setup.sh release
+
+version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
+jobs=$(nproc)
+root=$PWD
+work=$root/build/dist
+rm -rf "$work" dist
+mkdir -p "$work" dist
+
+# Every file the archives take gets the commit's time and a fixed mode.
+settle() {
+  find "$1" -type d -exec chmod 755 {} +
+  find "$1" -type f -exec chmod 644 {} +
+  find "$1" -type f -path '*/bin/*' -exec chmod 755 {} +
+  find "$1" -type f -name '*.exe' -exec chmod 755 {} +
+  find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+copy_example() {
+  mkdir -p "$1/example"
+  cp example/cube.inf example/cube.ver example/cube.nor example/cube.tri "$1/example/"
+}
+
+# The users' part of the README: everything before the developers' part.
+users_readme() {
+  awk '/^## Building and testing/ {exit} {print}' README.md
+}
+
+echo "== linux"
+cmake -S . -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DBEETLE2OBJ_TESTS=OFF >/dev/null
+cmake --build "$work/linux" --target beetle2obj -j "$jobs" >/dev/null
+name=beetle2obj-$version-linux-x86_64
+cmake --install "$work/linux" --prefix "$work/stage/$name" --strip >/dev/null
+copy_example "$work/stage/$name"
+settle "$work/stage/$name"
+tar -C "$work/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+  --format=gnu -cf - "$name" | gzip -9n >"dist/$name.tar.gz"
+
+echo "== deb"
+deb=$work/deb
+mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/beetle2obj"
+cp "$work/stage/$name/bin/beetle2obj" "$deb/usr/bin/"
+gzip -9n <doc/beetle2obj.1 >"$deb/usr/share/man/man1/beetle2obj.1.gz"
+cp LICENSE "$deb/usr/share/doc/beetle2obj/copyright"
+cp README.md "$deb/usr/share/doc/beetle2obj/README.md"
+size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
+cat >"$deb/DEBIAN/control" <<CONTROL
+Package: beetle2obj
+Version: $version
+Architecture: amd64
+Maintainer: the beetle2obj authors <beetle2obj@example.org>
+Installed-Size: $size
+Section: graphics
+Priority: optional
+Homepage: https://forum.example.org/viewtopic.php?p=4096
+Description: converts Beetle Crazy Cup models into Wavefront OBJ files
+ beetle2obj turns one 3D model of the game "Beetle Crazy Cup/Beetle
+ Buggin'/Kafer" (a model file set: .inf, .ver, .nor and .tri) into a
+ Wavefront OBJ text file that Blender, MeshLab or a game engine can open.
+ Every coordinate is written from its exact binary value. The program is
+ linked statically and needs no libraries.
+CONTROL
+settle "$deb"
+dpkg-deb --root-owner-group -Zgzip -z9 --build "$deb" "dist/beetle2obj_${version}_amd64.deb" >/dev/null
+
+for arch in x86 x64; do
+  echo "== windows-$arch"
+  case $arch in
+    x86) toolchain=cmake/mingw-w64-i686.cmake ;;
+    x64) toolchain=cmake/mingw-w64-x86_64.cmake ;;
+  esac
+  cmake -S . -B "$work/windows-$arch" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$work/windows-$arch" --target beetle2obj -j "$jobs" >/dev/null
+  name=beetle2obj-$version-windows-$arch
+  folder=$work/stage/$name
+  mkdir -p "$folder"
+  cp "$work/windows-$arch/beetle2obj.exe" "$folder/"
+  users_readme | sed 's/$/\r/' >"$folder/README.txt"
+  sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
+  copy_example "$folder"
+  settle "$folder"
+  (cd "$work/stage" && find "$name" | sort | zip -X -q -9 -@ "$root/dist/$name.zip")
+done
+
+(cd dist && sha256sum -- * >SHA256SUMS)
+echo "release: dist/ holds"
+ls -l dist

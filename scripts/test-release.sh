@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Builds the release archives (scripts/release.sh) and checks each as a user
+# would: unpacked into an empty temporary folder, the program converts the
+# shipped example into the expected bytes (the .exe files under Wine; the
+# .deb unpacked with dpkg-deb -x, never installed). Then it checks what each
+# archive holds, the manual page, and that a second clone in another folder
+# gives byte-identical archives.
+# Without the tools, and without root to install them, it says that it
+# skipped and succeeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if ! { bash scripts/setup.sh && bash scripts/setup.sh windows && bash scripts/setup.sh release; }; then
+  echo "test: SKIPPED the release archives: a tool they need is missing (see above)"
+  exit 0
+fi
+if ! git diff --quiet HEAD -- . 2>/dev/null; then
+  echo "test: the release check builds from the last commit; uncommitted changes are not in it"
+fi
+
+echo "== release archives"
+# The archives are built from a clone of the last commit, as anyone who
+# downloads the sources would build them, and again from a second clone in
+# another folder: both must give the same bytes.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for clone in first "second clone"; do
+  git clone -q --no-local "$root" "$scratch/$clone"
+  bash "$scratch/$clone/scripts/release.sh" >"$scratch/$clone.log" 2>&1 ||
+    { cat "$scratch/$clone.log"; echo "test: FAILED: scripts/release.sh"; exit 1; }
+done
+version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+dist=$scratch/first/dist
+expected=(
+  "beetle2obj-$version-linux-x86_64.tar.gz" "beetle2obj-$version-windows-x64.zip"
+  "beetle2obj-$version-windows-x86.zip" "beetle2obj_${version}_amd64.deb" SHA256SUMS)
+[ "$(ls "$dist")" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
+  { ls "$dist"; echo "test: FAILED: dist/ does not hold the expected archives"; exit 1; }
+for file in "${expected[@]}"; do
+  cmp "$dist/$file" "$scratch/second clone/dist/$file" ||
+    { echo "test: FAILED: $file differs between two clones"; exit 1; }
+done
+echo "release: two clones in two folders gave byte-identical archives"
+
+fail() {
+  echo "test: FAILED: $1"
+  exit 1
+}
+golden=$root/tests/golden/cube.obj
+
+# Converts the example of an unpacked archive with its own program.
+convert_example() {
+  local folder=$1
+  shift
+  (cd "$folder/example" && "$@" cube.inf >"$scratch/out.txt" 2>&1) || fail "$folder: the program failed"
+  [ ! -s "$scratch/out.txt" ] || fail "$folder: the program said $(cat "$scratch/out.txt")"
+  cmp -s "$folder/example/cube.obj" "$golden" || fail "$folder: the example's OBJ file is not as expected"
+}
+
+# No path of the machine that built it is left in a program.
+no_build_path() {
+  ! grep -aq -e "$scratch" -e "$root" "$1" || fail "$1 holds a build path"
+}
+
+name=beetle2obj-$version-linux-x86_64
+unpacked=$(mktemp -d -p "$scratch")
+tar -C "$unpacked" -xzf "$dist/$name.tar.gz"
+[ "$(ls "$unpacked")" = "$name" ] || fail "$name.tar.gz has not one top folder of its name"
+[ "$(cd "$unpacked/$name" && find . -type f | sort | tr '\n' ' ')" = \
+  "./bin/beetle2obj ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./share/doc/beetle2obj/LICENSE ./share/doc/beetle2obj/README.md ./share/man/man1/beetle2obj.1 " ] ||
+  fail "$name.tar.gz does not hold what it should"
+file "$unpacked/$name/bin/beetle2obj" | grep -q 'statically linked' || fail "the Linux program is not static"
+no_build_path "$unpacked/$name/bin/beetle2obj"
+convert_example "$unpacked/$name" "$unpacked/$name/bin/beetle2obj"
+man -l "$unpacked/$name/share/man/man1/beetle2obj.1" >/dev/null 2>&1 || fail "the manual page does not render"
+warnings=$(groff -man -ww -z "$unpacked/$name/share/man/man1/beetle2obj.1" 2>&1)
+[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+echo "release: $name.tar.gz converts the example"
+
+deb=beetle2obj_${version}_amd64.deb
+info=$(dpkg-deb --info "$dist/$deb")
+for field in "Package: beetle2obj" "Version: $version" "Architecture: amd64" "Maintainer: " "Description: "; do
+  grep -q "^ $field" <<<"$info" || fail "$deb: its control file lacks $field"
+done
+unpacked=$(mktemp -d -p "$scratch")
+dpkg-deb -x "$dist/$deb" "$unpacked"
+[ "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" = \
+  "./usr/bin/beetle2obj ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/copyright ./usr/share/man/man1/beetle2obj.1.gz " ] ||
+  fail "$deb does not hold what it should"
+mkdir "$unpacked/example"
+cp "$root"/example/cube.{inf,ver,nor,tri} "$unpacked/example/"
+convert_example "$unpacked" "$unpacked/usr/bin/beetle2obj"
+zcat "$unpacked/usr/share/man/man1/beetle2obj.1.gz" | cmp -s - "$root/doc/beetle2obj.1" ||
+  fail "$deb: the manual page is not the project's"
+echo "release: $deb converts the example"
+
+source scripts/wine-prefix.sh
+trap 'wineserver -k || true; rm -rf "$scratch"' EXIT
+for arch in x86 x64; do
+  name=beetle2obj-$version-windows-$arch
+  unpacked=$(mktemp -d -p "$scratch")
+  (cd "$unpacked" && unzip -q "$dist/$name.zip")
+  [ "$(ls "$unpacked")" = "$name" ] || fail "$name.zip has not one top folder of its name"
+  [ "$(cd "$unpacked/$name" && find . -type f | sort | tr '\n' ' ')" = \
+    "./LICENSE.txt ./README.txt ./beetle2obj.exe ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver " ] ||
+    fail "$name.zip does not hold what it should"
+  grep -q $'Download\r$' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt has no CR LF line ends"
+  ! grep -q '^## Building and testing' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt holds the developers' part"
+  case $arch in
+    x86) format='PE32 executable' ;;
+    x64) format='PE32+ executable' ;;
+  esac
+  file "$unpacked/$name/beetle2obj.exe" | grep -q "$format" || fail "$name.zip: not a $format"
+  no_build_path "$unpacked/$name/beetle2obj.exe"
+  convert_example "$unpacked/$name" wine "$unpacked/$name/beetle2obj.exe"
+  echo "release: $name.zip converts the example under Wine"
+done
+echo "test: the release archives passed"
