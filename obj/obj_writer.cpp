@@ -34,52 +34,49 @@ constexpr const char kWriteFailed[] = "Failed to write file\n";
 constexpr const char kForumHost[] = "forum.example.org";
 constexpr const char kForumPost[] = "4096";
 
-// Builds one line at a time and writes it whole. After the first failed write
+// A line is built with a cursor into its buffer that the pieces below take
+// and return, so that it stays in a register: a cursor kept in memory would
+// have to be stored and read again around every character written, since a
+// character may alias anything.
+
+// A piece of fixed text, its length known where it is written.
+template <std::size_t N>
+char* put(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
+}
+
+// One face corner: P+1/A+1/A+1. The second number is made once and its text
+// copied: a word of eight bytes holds it (at most five digits) and whatever
+// follows, which the next piece overwrites.
+char* putCorner(char* at, std::uint16_t position, std::uint16_t attribute) {
+  at = formatUnsigned(at, position + 1u);
+  *at++ = '/';
+  char* const texture = at;
+  at = formatUnsigned(at, attribute + 1u);
+  *at++ = '/';
+  const auto length = static_cast<std::size_t>(at - texture) - 1;
+  std::uint64_t word;
+  std::memcpy(&word, texture, sizeof word);
+  std::memcpy(at, &word, sizeof word);
+  return at + length;
+}
+
+// Writes each line whole, ended by CR LF. After the first failed write
 // nothing more is written.
 class LineWriter {
  public:
   explicit LineWriter(OutputFile& file) : file_(file) {}
 
-  // A piece of fixed text, its length known where it is written.
-  template <std::size_t N>
-  LineWriter& text(const char (&text)[N]) {
-    std::memcpy(end_, text, N - 1);
-    end_ += N - 1;
-    return *this;
-  }
-  LineWriter& character(char c) {
-    *end_++ = c;
-    return *this;
-  }
-  LineWriter& number(std::uint32_t value) {
-    end_ = formatUnsigned(end_, value);
-    return *this;
-  }
-  LineWriter& coordinate(float value) {
-    end_ = formatCoordinate(end_, value);
-    return *this;
-  }
-  // One face corner: P+1/A+1/A+1. The second number is made once and its
-  // text copied: a word of eight bytes holds it (at most five digits) and
-  // whatever follows, which the next piece overwrites.
-  LineWriter& corner(std::uint16_t position, std::uint16_t attribute) {
-    number(position + 1u).character('/');
-    char* const texture = end_;
-    number(attribute + 1u).character('/');
-    const auto length = static_cast<std::size_t>(end_ - texture) - 1;
-    std::uint64_t word;
-    std::memcpy(&word, texture, sizeof word);
-    std::memcpy(end_, &word, sizeof word);
-    end_ += length;
-    return *this;
-  }
+  // Where the next line begins.
+  char* start() { return line_; }
 
-  void endLine() {
-    text("\r\n");
+  // Ends the line that runs from start() to `end` and hands it to the system.
+  void endLine(char* end) {
+    end = put(end, "\r\n");
     if (ok_) {
-      ok_ = file_.write(line_, static_cast<std::size_t>(end_ - line_));
+      ok_ = file_.write(line_, static_cast<std::size_t>(end - line_));
     }
-    end_ = line_;
   }
 
   bool ok() const { return ok_; }
@@ -89,7 +86,6 @@ class LineWriter {
   // The longest line is a normal: "vn " and three coordinates, two spaces, CR LF;
   // the pieces may write a few bytes past their end.
   char line_[3 + 3 * kMaxCoordinateLength + 2 + 2 + 8];
-  char* end_ = line_;
   bool ok_ = true;
 };
 
@@ -105,13 +101,21 @@ __attribute__((noinline)) void writeVectors(LineWriter& out, const char (&keywor
     return;
   }
   const float* end = values + static_cast<std::size_t>(count) * width;
-  for (const float* at = values; at != end; at += width) {
-    out.text(keyword).coordinate(at[0]);
+  for (const float* v = values; v != end; v += width) {
+    char* at = formatCoordinate(put(out.start(), keyword), v[0]);
     for (int k = 1; k < width; ++k) {
-      out.character(' ').coordinate(at[k]);
+      *at++ = ' ';
+      at = formatCoordinate(at, v[k]);
     }
-    out.endLine();
+    out.endLine(at);
   }
+}
+
+// A comment line that opens a section: its text and the count.
+template <std::size_t N>
+void writeCount(LineWriter& out, const char (&text)[N], std::uint32_t count) {
+  out.endLine(out.start());  // the empty line before it
+  out.endLine(formatUnsigned(put(out.start(), text), count));
 }
 
 }  // namespace
@@ -124,32 +128,27 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
   }
   LineWriter out(*file);
 
-  out.text("Beetle Crazy Cup/Beetle Buggin'/Kafer").endLine();
-  out.text("https://").text(kForumHost).text("/viewtopic.php?p=").text(kForumPost);
-  out.text("#p").text(kForumPost).endLine();
+  out.endLine(put(out.start(), "Beetle Crazy Cup/Beetle Buggin'/Kafer"));
+  char* at = put(put(put(out.start(), "https://"), kForumHost), "/viewtopic.php?p=");
+  out.endLine(put(put(put(at, kForumPost), "#p"), kForumPost));
 
-  out.endLine();
-  out.text("# Num Vertices ").number(vertexCount).endLine();
+  writeCount(out, "# Num Vertices ", vertexCount);
   writeVectors(out, "v ", positions.get(), vertexCount, 3);
-
-  out.endLine();
-  out.text("# Num Texture Vertices ").number(vertexCount).endLine();
+  writeCount(out, "# Num Texture Vertices ", vertexCount);
   writeVectors(out, "vt ", texCoords.get(), vertexCount, 2);
-
-  out.endLine();
-  out.text("# Num Normals ").number(vertexCount).endLine();
+  writeCount(out, "# Num Normals ", vertexCount);
   writeVectors(out, "vn ", normals.get(), vertexCount, 3);
-
-  out.endLine();
-  out.text("# Num Faces ").number(faceCount).endLine();
+  writeCount(out, "# Num Faces ", faceCount);
   if (positionIndices && attributeIndices) {
     const std::size_t faces = faceCount;
     for (std::size_t f = 0; f < faces; ++f) {
       const std::uint16_t* p = &positionIndices[3 * f];
       const std::uint16_t* a = &attributeIndices[3 * f];
-      out.text("f ").corner(p[0], a[0]).character(' ').corner(p[2], a[2]).character(' ');
-      out.corner(p[1], a[1]);
-      out.endLine();
+      at = putCorner(put(out.start(), "f "), p[0], a[0]);
+      *at++ = ' ';
+      at = putCorner(at, p[2], a[2]);
+      *at++ = ' ';
+      out.endLine(putCorner(at, p[1], a[1]));
     }
   }
 

@@ -59,7 +59,7 @@ run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBEETLE2OBJ_SANITIZE=ON
 
 if [ "$proof" = yes ]; then
-  bash tests/valgrind.sh build/test/beetle2obj build/test/make_model
+  bash tests/valgrind.sh build/test/beetle2obj_dynamic build/test/make_model
   bash scripts/fuzz.sh 60
 else
   echo "test: SKIPPED valgrind and the fuzzer: clang, libFuzzer or valgrind is missing"
