@@ -60,6 +60,16 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> createForWriting(const std::string& path) = 0;
   // True when both paths name one existing file (by identity, not by string).
   virtual bool isSameFile(const std::string& first, const std::string& second) = 0;
+  // Starts writing a new file at `path`. Like createForWriting, the bytes go
+  // into a temporary file beside it; but commit() puts that in place only if
+  // nothing stands at `path` then, in one step, and never replaces anything.
+  // Null when the file cannot be created (no such folder, no permission).
+  virtual std::unique_ptr<OutputFile> createNew(const std::string& path) = 0;
+  // Whether anything is at `path`: a file, a folder, a link (even one that
+  // leads nowhere).
+  virtual bool exists(const std::string& path) = 0;
+  // Removes the file at `path`; false when it cannot.
+  virtual bool remove(const std::string& path) = 0;
 };
 
 // The file system of the platform the program was built for.

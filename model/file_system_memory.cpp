@@ -53,8 +53,12 @@ class MemoryInputFile final : public InputFile {
 
 class MemoryOutputFile final : public OutputFile {
  public:
-  MemoryOutputFile(std::string path, MemoryFileSystem& files)
-      : path_(std::move(path)), files_(files), open_(files.openNow), pending_(files.pendingNow) {}
+  MemoryOutputFile(std::string path, MemoryFileSystem& files, bool replace)
+      : path_(std::move(path)),
+        files_(files),
+        replace_(replace),
+        open_(files.openNow),
+        pending_(files.pendingNow) {}
 
   bool write(const char* data, std::size_t count) override {
     ++files_.writeCalls;
@@ -72,8 +76,12 @@ class MemoryOutputFile final : public OutputFile {
 
   bool commit() override {
     pending_.close();
-    if (files_.commitFails) {
+    if (files_.commitFails || files_.commitsBeforeFailing == 0 ||
+        (!replace_ && files_.exists(path_))) {
       return false;
+    }
+    if (files_.commitsBeforeFailing > 0) {
+      --files_.commitsBeforeFailing;
     }
     files_.files[path_] = std::move(bytes_);
     return true;
@@ -83,6 +91,7 @@ class MemoryOutputFile final : public OutputFile {
   std::string path_;
   std::string bytes_;
   MemoryFileSystem& files_;
+  bool replace_;
   OpenCount open_;
   OpenCount pending_;
 };
@@ -105,9 +114,25 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string
   if (unwritable.count(path) != 0) {
     return nullptr;
   }
-  return std::make_unique<MemoryOutputFile>(path, *this);
+  return std::make_unique<MemoryOutputFile>(path, *this, true);
 }
 
 bool MemoryFileSystem::isSameFile(const std::string& first, const std::string& second) {
   return first == second && files.count(first) != 0;
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& path) {
+  created.push_back(path);
+  if (unwritable.count(path) != 0) {
+    return nullptr;
+  }
+  return std::make_unique<MemoryOutputFile>(path, *this, false);
+}
+
+bool MemoryFileSystem::exists(const std::string& path) {
+  return files.count(path) != 0 || folders.count(path) != 0;
+}
+
+bool MemoryFileSystem::remove(const std::string& path) {
+  return files.erase(path) != 0;
 }

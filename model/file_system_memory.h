@@ -19,7 +19,9 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string> unwritable;                  // paths that cannot be created
   std::uint64_t writeLimit = UINT64_MAX;             // bytes an output takes before writes fail
   bool closeAfterWritingFails = false;
-  bool commitFails = false;  // putting a written file in place fails (a failed rename)
+  bool commitFails = false;       // putting a written file in place fails (a failed rename)
+  int commitsBeforeFailing = -1;  // when not -1: commits that succeed before all fail
+  std::set<std::string> folders;  // paths that exist without being files
 
   std::vector<std::string> opened;   // paths asked for reading, in order
   std::vector<std::string> created;  // paths asked for writing, in order
@@ -30,4 +32,7 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> openForReading(const std::string& path) override;
   std::unique_ptr<OutputFile> createForWriting(const std::string& path) override;
   bool isSameFile(const std::string& first, const std::string& second) override;
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  bool remove(const std::string& path) override;
 };

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -123,11 +124,12 @@ class PosixOutputFile final : public OutputFile {
   Descriptor fd_;
 };
 
-// An output written into a temporary file that is renamed over `target`.
+// An output written into a temporary file that is renamed over `target`, or,
+// for a new file, put there only if nothing stands there.
 class PosixReplacement final : public OutputFile {
  public:
-  PosixReplacement(int fd, std::string temporary, std::string target)
-      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  PosixReplacement(int fd, std::string temporary, std::string target, bool replace)
+      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)), replace_(replace) {}
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
   ~PosixReplacement() override {
@@ -142,14 +144,33 @@ class PosixReplacement final : public OutputFile {
   }
   bool close() override { return fd_.close(); }
   bool commit() override {
-    committed_ = ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    committed_ = replace_ ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : placeNew();
     return committed_;
   }
 
  private:
+  // Renames without replacing where the file system can (renameat2 with
+  // RENAME_NOREPLACE); elsewhere a hard link, which fails on an existing
+  // name as well, then the temporary name goes.
+  bool placeNew() {
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) ==
+        0) {
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+      return false;
+    }
+    if (::link(temporary_.c_str(), target_.c_str()) != 0) {
+      return false;
+    }
+    ::unlink(temporary_.c_str());
+    return true;
+  }
+
   Descriptor fd_;
   std::string temporary_;
   std::string target_;
+  bool replace_;
   bool committed_ = false;
 };
 
@@ -168,8 +189,8 @@ std::uint64_t nextSeed() {
 // the permission bits `mode`, or the default ones (0666 less the umask) when
 // `keepMode` is false. The name is never one that exists: creation is
 // exclusive and tried again under another name when it is taken.
-std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool keepMode,
-                                              mode_t mode) {
+std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool keepMode, mode_t mode,
+                                              bool replace = true) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporaryPathFor(target, nextSeed());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -179,7 +200,7 @@ std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool ke
     if (fd < 0) {
       return nullptr;
     }
-    auto file = std::make_unique<PosixReplacement>(fd, std::move(temporary), target);
+    auto file = std::make_unique<PosixReplacement>(fd, std::move(temporary), target, replace);
     if (keepMode && ::fchmod(fd, mode) != 0) {
       return nullptr;  // the file's destructor removes the temporary file
     }
@@ -254,6 +275,17 @@ class PosixFileSystem final : public FileSystem {
            ::stat(systemPath(second).c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
   }
+
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override {
+    return createReplacement(systemPath(path), false, 0, false);
+  }
+
+  bool exists(const std::string& path) override {
+    struct stat info;
+    return ::lstat(systemPath(path).c_str(), &info) == 0;
+  }
+
+  bool remove(const std::string& path) override { return ::unlink(systemPath(path).c_str()) == 0; }
 
  private:
   // Hands the open descriptor over to a file object; should making that object

@@ -109,8 +109,11 @@ class Win32OutputFile final : public OutputFile {
 // An output written into a temporary file that is moved over `target`.
 class Win32Replacement final : public OutputFile {
  public:
-  Win32Replacement(HANDLE handle, std::string temporary, std::string target)
-      : handle_(handle), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  Win32Replacement(HANDLE handle, std::string temporary, std::string target, bool replace)
+      : handle_(handle),
+        temporary_(std::move(temporary)),
+        target_(std::move(target)),
+        replace_(replace) {}
   Win32Replacement(const Win32Replacement&) = delete;
   Win32Replacement& operator=(const Win32Replacement&) = delete;
   ~Win32Replacement() override {
@@ -128,8 +131,10 @@ class Win32Replacement final : public OutputFile {
     // The move is refused while any program has the old file open, even for
     // a moment (another run looking at it, a virus scanner): it is tried
     // again for about a second before it counts as failed.
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name.
+    const DWORD flags = replace_ ? MOVEFILE_REPLACE_EXISTING : 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
-      if (MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      if (MoveFileExA(temporary_.c_str(), target_.c_str(), flags)) {
         committed_ = true;
         return true;
       }
@@ -146,6 +151,7 @@ class Win32Replacement final : public OutputFile {
   Handle handle_;
   std::string temporary_;
   std::string target_;
+  bool replace_;
   bool committed_ = false;
 };
 
@@ -161,13 +167,13 @@ std::uint64_t nextSeed() {
 
 // Creates a new temporary file beside `target`, under a name that does not
 // exist yet (CREATE_NEW, tried again under another name when it is taken).
-std::unique_ptr<OutputFile> createReplacement(const std::string& target) {
+std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool replace = true) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporaryPathFor(target, nextSeed());
     const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32Replacement>(handle, std::move(temporary), target);
+      return std::make_unique<Win32Replacement>(handle, std::move(temporary), target, replace);
     }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -253,6 +259,16 @@ class Win32FileSystem final : public FileSystem {
            a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
   }
+
+  std::unique_ptr<OutputFile> createNew(const std::string& path) override {
+    return createReplacement(path, false);
+  }
+
+  bool exists(const std::string& path) override {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
 };
 
 }  // namespace

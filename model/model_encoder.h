@@ -1,0 +1,16 @@
+// Encodes a Mesh as the four files of a model file set, the formats that
+// Mesh::load reads (see model/mesh.h), little-endian whatever the host.
+#pragma once
+
+#include <string>
+
+#include "model/mesh.h"
+
+struct ModelFileBytes {
+  std::string inf, ver, nor, tri;
+};
+
+// The header is the two counts followed by `headerTail` (bytes whose meaning
+// is unknown, kept from an original header). Every array of `mesh` must be
+// present.
+ModelFileBytes encodeMesh(const Mesh& mesh, const std::string& headerTail);

@@ -1,0 +1,162 @@
+#include "obj/obj_mapping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The triangles of the faces, as OBJ corners, fanned from each face's first.
+std::vector<ObjCorner> triangulate(const ObjData& data) {
+  std::vector<ObjCorner> triangles;
+  for (std::size_t face = 0; face < data.faceStarts.size(); ++face) {
+    const std::size_t first = data.faceStarts[face];
+    const std::size_t end =
+        face + 1 < data.faceStarts.size() ? data.faceStarts[face + 1] : data.corners.size();
+    for (std::size_t k = first + 1; k + 1 < end; ++k) {
+      triangles.push_back(data.corners[first]);
+      triangles.push_back(data.corners[k]);
+      triangles.push_back(data.corners[k + 1]);
+    }
+  }
+  return triangles;
+}
+
+// Whether every corner names a texture coordinate and a normal by one number.
+bool attributesShareNumbers(const ObjData& data) {
+  return std::all_of(data.corners.begin(), data.corners.end(),
+                     [](const ObjCorner& c) { return c.texture != 0 && c.texture == c.normal; });
+}
+
+// The smooth normal of every position: the sum over the triangles that use
+// it of (b - a) × (c - a), normalised; (0, 0, 0) where that sum is zero.
+std::vector<float> smoothNormals(const ObjData& data, const std::vector<ObjCorner>& triangles) {
+  std::vector<double> sums(data.positions.size(), 0.0);
+  const auto at = [&data](std::uint32_t number, int axis) {
+    return static_cast<double>(data.positions[3 * (number - 1) + axis]);
+  };
+  for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    const std::uint32_t a = triangles[t].position;
+    const std::uint32_t b = triangles[t + 1].position;
+    const std::uint32_t c = triangles[t + 2].position;
+    double u[3];
+    double v[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      u[axis] = at(b, axis) - at(a, axis);
+      v[axis] = at(c, axis) - at(a, axis);
+    }
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                         u[0] * v[1] - u[1] * v[0]};
+    for (const std::uint32_t p : {a, b, c}) {
+      for (int axis = 0; axis < 3; ++axis) {
+        sums[3 * (p - 1) + axis] += n[axis];
+      }
+    }
+  }
+  std::vector<float> normals(sums.size(), 0.0f);
+  for (std::size_t p = 0; p < sums.size(); p += 3) {
+    const double length =
+        std::sqrt(sums[p] * sums[p] + sums[p + 1] * sums[p + 1] + sums[p + 2] * sums[p + 2]);
+    if (length > 0 && std::isfinite(length)) {
+      for (int axis = 0; axis < 3; ++axis) {
+        normals[p + axis] = static_cast<float>(sums[p + axis] / length);
+      }
+    }
+  }
+  return normals;
+}
+
+}  // namespace
+
+bool meshFromObj(const ObjData& data, Mesh& mesh, std::string& what) {
+  const std::vector<ObjCorner> triangles = triangulate(data);
+  const std::size_t positions = data.positionCount();
+
+  // The attribute index of every triangle corner, and what each entry holds.
+  std::vector<std::size_t> attributeOf(triangles.size());
+  std::vector<float> texCoords;  // u, v per entry
+  std::vector<float> normals;    // x, y, z per entry
+  if (attributesShareNumbers(data)) {
+    const std::size_t entries = std::max(data.texCoordCount(), data.normalCount());
+    texCoords.assign(2 * entries, 0.0f);
+    normals.assign(3 * entries, 0.0f);
+    std::copy(data.texCoords.begin(), data.texCoords.end(), texCoords.begin());
+    std::copy(data.normals.begin(), data.normals.end(), normals.begin());
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+      attributeOf[k] = triangles[k].texture - 1;
+    }
+  } else {
+    std::vector<float> smooth;
+    if (std::any_of(data.corners.begin(), data.corners.end(),
+                    [](const ObjCorner& c) { return c.normal == 0; })) {
+      smooth = smoothNormals(data, triangles);
+    }
+    // Keyed by the texture number (0 for none), then the normal number, or,
+    // for a corner without a normal, its position (told apart by the flag).
+    using Key = std::tuple<std::uint32_t, bool, std::uint32_t>;
+    std::map<Key, std::size_t> entryOf;
+    const auto keyOf = [](const ObjCorner& c) {
+      return c.normal != 0 ? Key{c.texture, true, c.normal} : Key{c.texture, false, c.position};
+    };
+    // Entries are numbered in the order the corners of the file, as written,
+    // first use them.
+    for (const ObjCorner& c : data.corners) {
+      const Key key = keyOf(c);
+      if (entryOf.count(key) != 0) {
+        continue;
+      }
+      entryOf.emplace(key, entryOf.size());
+      if (c.texture != 0) {
+        texCoords.push_back(data.texCoords[2 * (c.texture - 1)]);
+        texCoords.push_back(data.texCoords[2 * (c.texture - 1) + 1]);
+      } else {
+        texCoords.insert(texCoords.end(), {0.0f, 0.0f});
+      }
+      const std::vector<float>& source = c.normal != 0 ? data.normals : smooth;
+      const std::size_t from = 3 * ((c.normal != 0 ? c.normal : c.position) - 1);
+      normals.insert(normals.end(), source.begin() + static_cast<std::ptrdiff_t>(from),
+                     source.begin() + static_cast<std::ptrdiff_t>(from + 3));
+    }
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+      attributeOf[k] = entryOf.at(keyOf(triangles[k]));
+    }
+  }
+
+  const std::size_t entries = normals.size() / 3;
+  const std::size_t vertices = std::max(positions, entries);
+  if (vertices > kMaxVertices) {
+    what = "the model needs " + std::to_string(vertices) +
+           " vertices; a model file set holds at most " + std::to_string(kMaxVertices);
+    return false;
+  }
+  const std::size_t faces = triangles.size() / 3;
+  if (faces > 0xFFFFFFFFu) {
+    what = "the model has more triangles than a model file set can count";
+    return false;
+  }
+
+  mesh.vertexCount = static_cast<std::uint32_t>(vertices);
+  mesh.faceCount = static_cast<std::uint32_t>(faces);
+  mesh.positions.reset(new float[3 * vertices]());
+  mesh.texCoords.reset(new float[2 * vertices]());
+  mesh.normals.reset(new float[3 * vertices]());
+  std::copy(data.positions.begin(), data.positions.end(), mesh.positions.get());
+  std::copy(texCoords.begin(), texCoords.end(), mesh.texCoords.get());
+  std::copy(normals.begin(), normals.end(), mesh.normals.get());
+
+  mesh.positionIndices.reset(new std::uint16_t[3 * faces]);
+  mesh.attributeIndices.reset(new std::uint16_t[3 * faces]);
+  mesh.faceValues.reset(new std::uint32_t[faces]());
+  // OBJ triangle a, b, c is stored a, c, b.
+  constexpr int kStored[3] = {0, 2, 1};
+  for (std::size_t f = 0; f < faces; ++f) {
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t corner = 3 * f + kStored[k];
+      mesh.positionIndices[3 * f + k] = static_cast<std::uint16_t>(triangles[corner].position - 1);
+      mesh.attributeIndices[3 * f + k] = static_cast<std::uint16_t>(attributeOf[corner]);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,52 @@
+// Reads the Wavefront OBJ text that the way back from OBJ to a model file set
+// needs: positions, texture coordinates, normals and faces.
+//
+//   v x y z [w ...]      a position (w and any colour values after it are
+//                        checked to be numbers, then ignored)
+//   vt u [v [w]]         a texture coordinate (v is 0 when absent)
+//   vn x y z             a normal
+//   f c c c ...          a face of three or more corners, each p, p/t, p//n
+//                        or p/t/n; numbers count from 1, or back from the
+//                        last element read so far when negative
+//
+// Comments run from '#' to the end of the line; empty lines and every other
+// statement (o, g, s, usemtl, mtllib, l, p, or one it does not know) are
+// skipped. A line ends with LF or CR LF; spaces and tabs separate. Numbers
+// follow std::from_chars for float: exact (correctly rounded), whatever the
+// locale, no leading '+', "inf" and "nan" accepted.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One face corner, its numbers resolved to positive ones (from 1); 0 where
+// the corner has no texture coordinate or no normal.
+struct ObjCorner {
+  std::uint32_t position = 0;
+  std::uint32_t texture = 0;
+  std::uint32_t normal = 0;
+};
+
+struct ObjData {
+  std::vector<float> positions;  // x, y, z each
+  std::vector<float> texCoords;  // u, v each
+  std::vector<float> normals;    // x, y, z each
+  std::vector<ObjCorner> corners;
+  // Where each face's corners begin in `corners`; a face ends where the next
+  // begins, the last at the end.
+  std::vector<std::size_t> faceStarts;
+  std::size_t lines = 0;  // statements of any kind, comments not counted
+
+  std::size_t positionCount() const { return positions.size() / 3; }
+  std::size_t texCoordCount() const { return texCoords.size() / 2; }
+  std::size_t normalCount() const { return normals.size() / 3; }
+};
+
+struct ObjError {
+  std::size_t line = 0;  // from 1
+  std::string what;
+};
+
+// Reads the whole text. False on the first fault, which `error` describes.
+bool readObj(const std::string& text, ObjData& data, ObjError& error);

@@ -1,0 +1,208 @@
+#include "obj2beetle/run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/paths.h"
+#include "model/model_encoder.h"
+#include "obj/obj_mapping.h"
+#include "obj/obj_reader.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n"
+    "Writes the OBJ file MODEL.obj as a model file set: OUTPUT.inf and the .ver,\n"
+    "the .nor and the .tri beside it. TEMPLATE.inf, the model file set the OBJ\n"
+    "file was made from, lends the bytes whose meaning is unknown. Existing files\n"
+    "are never overwritten.\n";
+
+// A failure the run reports and ends with.
+struct Failure {
+  std::string file;
+  std::string what;
+  std::size_t line = 0;
+};
+
+enum class ReadResult { kRead, kCannotOpen, kEmpty, kCannotRead };
+
+// Reads a whole file (below 4 GiB) into `bytes`.
+ReadResult readWhole(FileSystem& files, const std::string& path, std::string& bytes) {
+  const std::unique_ptr<InputFile> file = files.openForReading(path);
+  if (!file) {
+    return ReadResult::kCannotOpen;
+  }
+  std::uint64_t size = 0;
+  if (!file->size(size) || size > std::numeric_limits<std::uint32_t>::max()) {
+    return ReadResult::kCannotRead;
+  }
+  if (size == 0) {
+    return ReadResult::kEmpty;
+  }
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  std::uint32_t arrived = 0;
+  if (!file->read(reinterpret_cast<std::uint8_t*>(&bytes[0]), static_cast<std::uint32_t>(size),
+                  arrived) ||
+      arrived != size || !file->close()) {
+    return ReadResult::kCannotRead;
+  }
+  return ReadResult::kRead;
+}
+
+void readOrFail(FileSystem& files, const std::string& path, std::string& bytes,
+                const char* emptyMessage) {
+  switch (readWhole(files, path, bytes)) {
+    case ReadResult::kRead:
+      return;
+    case ReadResult::kCannotOpen:
+      throw Failure{path, "cannot open it: it is missing, is not a file, or may not be read"};
+    case ReadResult::kEmpty:
+      if (emptyMessage != nullptr) {
+        throw Failure{path, emptyMessage};
+      }
+      bytes.clear();
+      return;
+    case ReadResult::kCannotRead:
+      throw Failure{path, "cannot read it whole"};
+  }
+}
+
+std::uint32_t u32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int k = 3; k >= 0; --k) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
+  }
+  return value;
+}
+
+// A path as a file system that folds case and takes either separator sees it.
+std::string folded(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  std::transform(path.begin(), path.end(), path.begin(),
+                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
+  return path;
+}
+
+// Keeps what the template holds that the converter does not read: the header
+// from offset 8, and the triangles' values when the counts agree.
+std::string applyTemplate(FileSystem& files, const std::string& path, Mesh& mesh) {
+  std::string header;
+  readOrFail(files, path, header, "it is empty: a header holds at least 8 bytes");
+  if (header.size() < 8) {
+    throw Failure{path, "it is shorter than the 8 bytes of a header"};
+  }
+  const std::uint32_t faces = u32At(header, 4);
+  if (faces == mesh.faceCount && faces != 0) {
+    const std::string triPath = folderOf(path) + baseNameOf(path) + ".tri";
+    std::string tri;
+    readOrFail(files, triPath, tri, "it is empty, but its header counts triangles");
+    if (tri.size() / 16 < faces) {
+      throw Failure{triPath,
+                    "it is shorter than its " + std::to_string(faces) + " records of 16 bytes"};
+    }
+    for (std::size_t f = 0; f < faces; ++f) {
+      mesh.faceValues[f] = u32At(tri, 16 * f + 12);
+    }
+  }
+  return header.substr(8);
+}
+
+// Writes the four files: each whole into a new file beside its name, then,
+// once all four are complete, each put in place without replacing anything.
+// If one fails, those already in place are removed again.
+void writeAll(FileSystem& files, const std::string (&paths)[4], const std::string* (&bytes)[4]) {
+  std::unique_ptr<OutputFile> outputs[4];
+  for (int k = 0; k < 4; ++k) {
+    outputs[k] = files.createNew(paths[k]);
+    if (!outputs[k]) {
+      throw Failure{paths[k],
+                    "cannot create it (does its folder exist, and may it be written?); "
+                    "nothing was written"};
+    }
+    const bool written = outputs[k]->write(bytes[k]->data(), bytes[k]->size());
+    if (!outputs[k]->close() || !written) {
+      throw Failure{paths[k], "cannot write it (is the disk full?); nothing was written"};
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (!outputs[k]->commit()) {
+      for (int done = 0; done < k; ++done) {
+        files.remove(paths[done]);
+      }
+      throw Failure{paths[k], files.exists(paths[k])
+                                  ? "it has just been made by someone else; nothing was written"
+                                  : "cannot put it in place; nothing was written"};
+    }
+  }
+}
+
+void convert(const char* const argv[], int argc, FileSystem& files) {
+  const std::string model = argv[1];
+  const std::string header = argv[2];
+  const std::string folder = folderOf(header);
+  const std::string baseName = baseNameOf(header);
+  const std::string paths[4] = {header, folder + baseName + ".ver", folder + baseName + ".nor",
+                                folder + baseName + ".tri"};
+  for (int k = 1; k < 4; ++k) {
+    if (folded(paths[k]) == folded(header)) {
+      throw Failure{header, "the header would be its own " + paths[k].substr(paths[k].size() - 4) +
+                                " file; give it a name of its own, such as " + folder + baseName +
+                                ".inf"};
+    }
+  }
+  for (const std::string& path : paths) {
+    if (files.exists(path)) {
+      throw Failure{path, "it exists already; nothing was written (obj2beetle never overwrites)"};
+    }
+  }
+
+  std::string text;
+  readOrFail(files, model, text, "it is empty");
+  ObjData data;
+  ObjError error;
+  if (!readObj(text, data, error)) {
+    throw Failure{model, error.what, error.line};
+  }
+  text.clear();
+  text.shrink_to_fit();
+  Mesh mesh;
+  std::string what;
+  if (!meshFromObj(data, mesh, what)) {
+    throw Failure{model, what};
+  }
+  const std::string headerTail = argc > 3 ? applyTemplate(files, argv[3], mesh) : std::string();
+  const ModelFileBytes encoded = encodeMesh(mesh, headerTail);
+  const std::string* bytes[4] = {&encoded.inf, &encoded.ver, &encoded.nor, &encoded.tri};
+  writeAll(files, paths, bytes);
+}
+
+}  // namespace
+
+int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& errors) {
+  if (argc < 3 || argc > 4) {
+    errors << kUsage;
+    errors.flush();
+    return 2;
+  }
+  int status = 0;
+  try {
+    convert(argv, argc, files);
+  } catch (const Failure& failure) {
+    errors << "obj2beetle: " << failure.file;
+    if (failure.line != 0) {
+      errors << ':' << failure.line;
+    }
+    errors << ": " << failure.what << '\n';
+    status = 1;
+  } catch (const std::bad_alloc&) {
+    errors << "obj2beetle: " << argv[1] << ": the model does not fit in memory\n";
+    status = 1;
+  }
+  errors.flush();
+  return status;
+}

@@ -1,0 +1,21 @@
+// The whole run of obj2beetle, callable from a test:
+//
+//   obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]
+//
+// reads the OBJ file and writes OUTPUT.inf and, named by the converter's
+// rules (folderOf and baseNameOf of OUTPUT.inf), the .ver, .nor and .tri
+// beside it. With a template, an existing model file set, the bytes that the
+// converter does not read are kept: the header's from offset 8 on, and the
+// triangles' 32-bit values when the template has as many triangles.
+//
+// Exit status 0 on success (nothing is printed), 1 on failure, 2 on wrong
+// usage. Messages go to `errors` as "obj2beetle: FILE:LINE: what is wrong",
+// or "obj2beetle: FILE: what is wrong" where no one line is at fault. It
+// never overwrites, and writes all four files or none.
+#pragma once
+
+#include <ostream>
+
+#include "model/file_system.h"
+
+int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& errors);

@@ -1,0 +1,225 @@
+// obj2beetle's run on the in-memory file system: usage, messages, exit
+// status, the template, and that it writes all four files or none.
+#include "obj2beetle/run.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "model/file_system_memory.h"
+#include "tools/model_generator.h"
+
+namespace {
+
+const char kTriangleObj[] =
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nvn 0 0 1\nvn 0 0 1\n"
+    "f 1/1/1 2/2/2 3/3/3\n";
+
+class Obj2Beetle : public testing::Test {
+ protected:
+  int run(const std::vector<std::string>& args) {
+    std::vector<const char*> argv = {"obj2beetle"};
+    for (const std::string& arg : args) {
+      argv.push_back(arg.c_str());
+    }
+    errors.str("");
+    const int status = runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files, errors);
+    EXPECT_EQ(files.openNow, 0) << "a file was left open";
+    EXPECT_EQ(files.pendingNow, 0) << "a written file was neither put in place nor dropped";
+    return status;
+  }
+
+  // The files of a model set that the run wrote, or none.
+  std::vector<std::string> written(const std::string& stem) {
+    std::vector<std::string> found;
+    for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+      if (files.files.count(stem + extension) != 0) {
+        found.push_back(stem + extension);
+      }
+    }
+    return found;
+  }
+
+  MemoryFileSystem files;
+  std::ostringstream errors;
+};
+
+TEST_F(Obj2Beetle, WritesTheFourFilesAndSaysNothing) {
+  files.files["car.obj"] = kTriangleObj;
+  EXPECT_EQ(run({"car.obj", "out\\car.inf"}), 0);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(files.files["out\\car.inf"], encodeHeader(3, 1));
+  EXPECT_EQ(files.files["out\\car.ver"].size(), 60u);
+  EXPECT_EQ(files.files["out\\car.nor"].size(), 36u);
+  std::string tri;
+  for (std::uint16_t index : {0, 0, 2, 2, 1, 1}) {
+    appendU16(tri, index);
+  }
+  appendU32(tri, 0);
+  EXPECT_EQ(files.files["out\\car.tri"], tri);
+}
+
+// The companions are named by the converter's rules, from OUTPUT.
+TEST_F(Obj2Beetle, CompanionsFollowTheNamingRules) {
+  files.files["car.obj"] = kTriangleObj;
+  EXPECT_EQ(run({"car.obj", "m/car.hi.inf"}), 0);
+  EXPECT_EQ(written("m\\car"),
+            (std::vector<std::string>{"m\\car.ver", "m\\car.nor", "m\\car.tri"}));
+  EXPECT_EQ(files.files.count("m/car.hi.inf"), 1u);
+}
+
+TEST_F(Obj2Beetle, WrongUsageShowsTheUsageWithStatus2) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"car.obj"}, {"a", "b", "c", "d"}}) {
+    EXPECT_EQ(run(args), 2);
+    EXPECT_EQ(errors.str().rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
+  }
+  EXPECT_TRUE(files.created.empty());
+}
+
+struct Fault {
+  const char* name;
+  std::function<void(MemoryFileSystem&)> arrange;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+void PrintTo(const Fault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Faults : public Obj2Beetle, public testing::WithParamInterface<Fault> {};
+
+const auto withModel = [](const std::string& text) {
+  return [text](MemoryFileSystem& f) { f.files["car.obj"] = text; };
+};
+
+const Fault kFaults[] = {
+    {"MissingModel",
+     [](MemoryFileSystem&) {},
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: cannot open it: it is missing, is not a file, or may not be read\n"},
+    {"EmptyModel", withModel(""), {"car.obj", "new.inf"}, "obj2beetle: car.obj: it is empty\n"},
+    {"LineAtFault",
+     withModel("v 0 0 0\nf 1 1\n"),
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj:2: a face needs at least three corners, this one has 2\n"},
+    {"TooManyVertices",
+     [](MemoryFileSystem& f) {
+       std::string text;
+       for (int k = 0; k < 65537; ++k) {
+         text += "v 1 2 3\n";
+       }
+       f.files["car.obj"] = text;
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: the model needs 65537 vertices; a model file set holds at most "
+     "65536\n"},
+    {"ExistingOutput",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["new.nor"] = "mine";
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.nor: it exists already; nothing was written (obj2beetle never "
+     "overwrites)\n"},
+    {"ExistingFolderAsOutput",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.folders.insert("new.inf");
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.inf: it exists already; nothing was written (obj2beetle never "
+     "overwrites)\n"},
+    {"HeaderNamedLikeACompanion",
+     withModel(kTriangleObj),
+     {"car.obj", "m/x.VER"},
+     "obj2beetle: m/x.VER: the header would be its own .ver file; give it a name of its own, "
+     "such as m\\x.inf\n"},
+    {"TemplateShorterThanAHeader",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["old.inf"] = "1234567";
+     },
+     {"car.obj", "new.inf", "old.inf"},
+     "obj2beetle: old.inf: it is shorter than the 8 bytes of a header\n"},
+    {"TemplateTrianglesShorterThanTheirRecords",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["old.inf"] = encodeHeader(3, 1);
+       f.files["old.tri"] = std::string(15, 'x');
+     },
+     {"car.obj", "new.inf", "old.inf"},
+     "obj2beetle: old.tri: it is shorter than its 1 records of 16 bytes\n"},
+    {"MissingTemplate",
+     withModel(kTriangleObj),
+     {"car.obj", "new.inf", "old.inf"},
+     "obj2beetle: old.inf: cannot open it: it is missing, is not a file, or may not be read\n"},
+    {"CannotCreate",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.unwritable.insert("new.tri");
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.tri: cannot create it (does its folder exist, and may it be written?); "
+     "nothing was written\n"},
+    {"DiskFull",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.writeLimit = 40;
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.ver: cannot write it (is the disk full?); nothing was written\n"},
+    // Two files are in place when the third cannot be: both go again.
+    {"ThirdCannotBePutInPlace",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.commitsBeforeFailing = 2;
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.nor: cannot put it in place; nothing was written\n"},
+};
+
+TEST_P(Faults, SayWhichFileAndWriteNothing) {
+  const Fault& c = GetParam();
+  c.arrange(files);
+  const auto before = files.files;
+  EXPECT_EQ(run(c.args), 1);
+  EXPECT_EQ(errors.str(), c.message);
+  EXPECT_EQ(files.files, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Faults, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The template lends the header's bytes from offset 8 always, and the
+// triangles' values when it has as many triangles.
+TEST_F(Obj2Beetle, TemplateLendsWhatTheConverterDoesNotRead) {
+  files.files["car.obj"] = std::string(kTriangleObj) + "f 1/1/1 3/3/3 2/2/2\n";
+  files.files["old.inf"] = encodeHeader(99, 2) + "unknown bytes";
+  std::string tri(32, '\0');
+  tri[12] = 7;
+  tri[16 + 12] = 9;
+  tri[16 + 15] = 1;
+  files.files["old.tri"] = tri;
+  EXPECT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0);
+  EXPECT_EQ(files.files["new.inf"], encodeHeader(3, 2) + "unknown bytes");
+  const std::string& written = files.files["new.tri"];
+  EXPECT_EQ(written.substr(12, 4), std::string("\x07\x00\x00\x00", 4));
+  EXPECT_EQ(written.substr(28, 4), std::string("\x09\x00\x00\x01", 4));
+
+  // With another triangle count the .tri is not read: the values are 0.
+  files.files["old.inf"] = encodeHeader(3, 5) + "more";
+  files.files.erase("old.tri");
+  for (const char* e : {"new.inf", "new.ver", "new.nor", "new.tri"}) {
+    files.files.erase(e);
+  }
+  EXPECT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
+  EXPECT_EQ(files.files["new.inf"], encodeHeader(3, 2) + "more");
+  EXPECT_EQ(files.files["new.tri"].substr(12, 4), std::string(4, '\0'));
+}
+
+}  // namespace
