@@ -61,6 +61,7 @@ run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DBEETLE2OBJ_SANITIZE=ON
 if [ "$proof" = yes ]; then
   bash tests/valgrind.sh build/test/beetle2obj_dynamic build/test/make_model
   bash scripts/fuzz.sh 60
+  bash scripts/fuzz.sh 30 obj
 else
   echo "test: SKIPPED valgrind and the fuzzer: clang, libFuzzer or valgrind is missing"
 fi

@@ -1,0 +1,58 @@
+// make_obj_fuzz_seeds DIR: writes the OBJ fuzzer's seed corpus: the
+// converter's output for models of the generator, and a few OBJ files of the
+// kinds other programs write.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/file_system_memory.h"
+#include "model/mesh.h"
+#include "model/whole_file.h"
+#include "tools/model_generator.h"
+
+namespace {
+
+// What the converter writes for a generated model.
+std::string converted(const GeneratedModel& model) {
+  const ModelFiles set = encodeModel(model);
+  MemoryFileSystem files;
+  files.files = {{"m.inf", set.inf}, {"m.ver", set.ver}, {"m.nor", set.nor}, {"m.tri", set.tri}};
+  std::ostringstream messages;
+  Io io{files, messages};
+  ByteSource source;
+  readWholeFile(io, "m.inf", source.bytes, source.byteCount);
+  Mesh mesh;
+  mesh.load(io, source, "", "m");
+  mesh.writeObj(io, "m.obj");
+  return files.files["m.obj"];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_obj_fuzz_seeds DIR\n");
+    return 2;
+  }
+  const std::vector<std::string> seeds = {
+      converted(makeCube()),
+      converted(withAttributesApart(makeSphere(2, 3))),
+      "# numbered apart, as other programs write\nmtllib m.mtl\no cube\n"
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\n"
+      "usemtl a\ns off\nf 1/1/1 2/2/1 3/1/1 4/2/1\nf -1//1 -2//1 -3//1\n",
+      "v 0 0 0 1 0.5 0.5 0.5\nv 1 0 0\nv 0 1 0\nvt 0.5\nf 1/1 2/1 3/1\nl 1 2\n",
+      "v 1e38 -inf nan\nv 0,5 1 2\n",
+  };
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(seeds[i].data(), static_cast<std::streamsize>(seeds[i].size()));
+    if (!out) {
+      std::fprintf(stderr, "make_obj_fuzz_seeds: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,176 @@
+// obj2beetle, the built program, in temporary folders: the round trip, its
+// messages and exit status, and the files on disk. OBJ2BEETLE names the
+// program to test (the native build by default), run through
+// CONVERTER_LAUNCHER when that is set, beside the converter under test.
+#include <sys/stat.h>
+
+#include "tests/converter_fixture.h"
+
+namespace {
+
+class WayBack : public Converter {
+ protected:
+  ProcessResult back(const std::vector<std::string>& args, const fs::path& workDir = {}) {
+    std::vector<std::string> command;
+    if (underLauncher()) {
+      command.push_back(std::getenv("CONVERTER_LAUNCHER"));
+    }
+    const char* program = std::getenv("OBJ2BEETLE");
+    command.push_back(program && *program ? program : OBJ2BEETLE_PATH);
+    command.insert(command.end(), args.begin(), args.end());
+    ProcessResult result = runProcess(command, (workDir.empty() ? dir : workDir).string());
+    EXPECT_TRUE(result.exited);
+    // A Windows console ends its lines with CR LF.
+    std::string folded;
+    for (std::size_t i = 0; i < result.err.size(); ++i) {
+      if (!(result.err[i] == '\r' && i + 1 < result.err.size() && result.err[i + 1] == '\n')) {
+        folded += result.err[i];
+      }
+    }
+    result.err = folded;
+    return result;
+  }
+};
+
+GeneratedModel cubeApart() {
+  return withAttributesApart(makeCube());
+}
+
+struct RoundTrip {
+  const char* name;
+  GeneratedModel (*make)();
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RoundTrips : public WayBack, public testing::WithParamInterface<RoundTrip> {};
+
+// Converting, writing back and converting again gives the first OBJ file.
+TEST_P(RoundTrips, GiveTheSameObjFileBack) {
+  writeModel(dir / "car", encodeModel(GetParam().make()));
+  ASSERT_EQ(run({"car.inf"}).out, "");
+  fs::create_directory(dir / "back");
+  const ProcessResult result = back({"car.obj", "back/car.inf", "car.inf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  ASSERT_EQ(run({"back/car.inf"}).out, "");
+  EXPECT_TRUE(readFile(dir / "back" / "car.obj") == readFile(dir / "car.obj"))
+      << "the OBJ files differ";
+  // The template lent the header and the triangles' values: the whole set
+  // is the same but for the float bits that six decimals do not hold.
+  EXPECT_EQ(readFile(dir / "back" / "car.inf"), readFile(dir / "car.inf"));
+  EXPECT_EQ(readFile(dir / "back" / "car.tri"), readFile(dir / "car.tri"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, RoundTrips,
+    testing::Values(RoundTrip{"Cube", makeCube}, RoundTrip{"CubeWithAttributesApart", cubeApart},
+                    RoundTrip{"Sphere", [] { return makeSphere(24, 48); }},
+                    RoundTrip{"Torus", [] { return makeTorus(40, 30); }},
+                    RoundTrip{"Scatter", [] { return makeScatter(2000, 5); }}),
+    [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+TEST_F(WayBack, TheShippedExampleRoundTrips) {
+  for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+    fs::copy_file(fs::path(SOURCE_DIR) / "example" / (std::string("cube") + extension),
+                  dir / (std::string("cube") + extension));
+  }
+  ASSERT_EQ(run({"cube.inf"}).out, "");
+  EXPECT_EQ(back({"cube.obj", "again.inf"}).status, 0);
+  ASSERT_EQ(run({"again.inf"}).out, "");
+  EXPECT_TRUE(readFile(dir / "again.obj") == readFile(dir / "cube.obj"));
+}
+
+struct BadObj {
+  const char* name;
+  std::function<void(const fs::path& dir)> prepare;
+  const char* message;
+  std::vector<std::string> args = {"car.obj", "new.inf"};
+};
+
+void PrintTo(const BadObj& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::function<void(const fs::path&)> obj(const std::string& text) {
+  return [text](const fs::path& d) { writeFile(d / "car.obj", text); };
+}
+
+const char kTriangle[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
+const BadObj kBadObjs[] = {
+    {"IndexZero", obj(std::string(kTriangle) + "f 0 1 2\n"),
+     "obj2beetle: car.obj:4: position index 0: indices count from 1\n"},
+    {"IndexBeyondTheCount", obj(std::string(kTriangle) + "f 1 2 4\n"),
+     "obj2beetle: car.obj:4: position index 4 is beyond the 3 read so far\n"},
+    {"NegativeBeyondTheStart", obj(std::string(kTriangle) + "f -1 -2 -4\n"),
+     "obj2beetle: car.obj:4: position index -4 reaches back before the first of the 3 read so "
+     "far\n"},
+    {"MoreThan65536Vertices",
+     [](const fs::path& d) {
+       std::string text;
+       for (int k = 0; k < 65537; ++k) {
+         text += "v 1 2 3\n";
+       }
+       writeFile(d / "car.obj", text);
+     },
+     "obj2beetle: car.obj: the model needs 65537 vertices; a model file set holds at most "
+     "65536\n"},
+    {"FaceOfTwoCorners", obj(std::string(kTriangle) + "f 1 2\n"),
+     "obj2beetle: car.obj:4: a face needs at least three corners, this one has 2\n"},
+    {"MalformedNumber", obj("v 1 2 x3\n"), "obj2beetle: car.obj:1: malformed number: \"x3\"\n"},
+    {"DecimalComma", obj("v 1 2 3\nv 1,5 2 3\n"),
+     "obj2beetle: car.obj:2: malformed number: \"1,5\"\n"},
+    {"EmptyFile", obj(""), "obj2beetle: car.obj: it is empty\n"},
+    {"MissingFile", [](const fs::path&) {},
+     "obj2beetle: car.obj: cannot open it: it is missing, is not a file, or may not be read\n"},
+    {"Folder", [](const fs::path& d) { fs::create_directory(d / "car.obj"); },
+     "obj2beetle: car.obj: cannot open it: it is missing, is not a file, or may not be read\n"},
+    {"ExistingOutput",
+     [](const fs::path& d) {
+       writeFile(d / "car.obj", std::string(kTriangle) + "f 1 2 3\n");
+       writeFile(d / "new.tri", "mine");
+     },
+     "obj2beetle: new.tri: it exists already; nothing was written (obj2beetle never "
+     "overwrites)\n"},
+    {"MissingOutputFolder", obj(std::string(kTriangle) + "f 1 2 3\n"),
+     "obj2beetle: none/new.inf: cannot create it (does its folder exist, and may it be "
+     "written?); nothing was written\n",
+     {"car.obj", "none/new.inf"}},
+    {"TemplateShorterThanItsRecords",
+     [](const fs::path& d) {
+       writeFile(d / "car.obj", std::string(kTriangle) + "f 1 2 3\n");
+       writeFile(d / "old.inf", encodeHeader(3, 1));
+       writeFile(d / "old.tri", std::string(15, '\0'));
+     },
+     "obj2beetle: old.tri: it is shorter than its 1 records of 16 bytes\n",
+     {"car.obj", "new.inf", "old.inf"}},
+};
+
+class BadObjs : public WayBack, public testing::WithParamInterface<BadObj> {};
+
+TEST_P(BadObjs, SayWhatIsWrongWithStatus1AndWriteNothing) {
+  const BadObj& c = GetParam();
+  c.prepare(dir);
+  const auto before = snapshot(dir);
+  const ProcessResult result = back(c.args);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, c.message);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(snapshot(dir) == before) << "a file was written or changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadObjs, testing::ValuesIn(kBadObjs),
+                         [](const testing::TestParamInfo<BadObj>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(WayBack, WrongUsageExitsWith2) {
+  const ProcessResult result = back({"only.obj"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
+}
+
+}  // namespace
