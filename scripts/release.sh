@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the release archives into dist/:
 #   beetle2obj-VERSION-windows-x86.zip, beetle2obj-VERSION-windows-x64.zip
-#       one top folder of the archive's name: beetle2obj.exe, README.txt (the
-#       users' part of the README, CR LF line ends), LICENSE.txt, example/
+#       one top folder of the archive's name: beetle2obj.exe, obj2beetle.exe,
+#       README.txt (the users' part of the README, CR LF line ends),
+#       LICENSE.txt, example/
 #   beetle2obj-VERSION-linux-x86_64.tar.gz
-#       one top folder of that name: bin/beetle2obj, share/man/man1/,
-#       share/doc/beetle2obj/, example/
+#       one top folder of that name: bin/beetle2obj, bin/obj2beetle,
+#       share/man/man1/ (both manual pages), share/doc/beetle2obj/, example/
 #   beetle2obj_VERSION_amd64.deb
-#       /usr/bin/beetle2obj, its manual page (gzipped) and documents
+#       /usr/bin/beetle2obj, /usr/bin/obj2beetle, their manual pages
+#       (gzipped) and documents
 # VERSION is the one in CMakeLists.txt. The archives depend on nothing but
 # the sources: every time stamp is the last commit's (SOURCE_DATE_EPOCH),
 # entries are sorted, owners and modes fixed, and no build path is kept.
@@ -50,7 +52,7 @@ users_readme() {
 
 echo "== linux"
 cmake -S . -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DBEETLE2OBJ_TESTS=OFF >/dev/null
-cmake --build "$work/linux" --target beetle2obj -j "$jobs" >/dev/null
+cmake --build "$work/linux" --target beetle2obj obj2beetle -j "$jobs" >/dev/null
 name=beetle2obj-$version-linux-x86_64
 cmake --install "$work/linux" --prefix "$work/stage/$name" --strip >/dev/null
 copy_example "$work/stage/$name"
@@ -61,8 +63,10 @@ tar -C "$work/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group
 echo "== deb"
 deb=$work/deb
 mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/beetle2obj"
-cp "$work/stage/$name/bin/beetle2obj" "$deb/usr/bin/"
-gzip -9n <doc/beetle2obj.1 >"$deb/usr/share/man/man1/beetle2obj.1.gz"
+for program in beetle2obj obj2beetle; do
+  cp "$work/stage/$name/bin/$program" "$deb/usr/bin/"
+  gzip -9n <"doc/$program.1" >"$deb/usr/share/man/man1/$program.1.gz"
+done
 cp LICENSE "$deb/usr/share/doc/beetle2obj/copyright"
 cp README.md "$deb/usr/share/doc/beetle2obj/README.md"
 size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
@@ -79,8 +83,9 @@ Description: converts Beetle Crazy Cup models into Wavefront OBJ files
  beetle2obj turns one 3D model of the game "Beetle Crazy Cup/Beetle
  Buggin'/Kafer" (a model file set: .inf, .ver, .nor and .tri) into a
  Wavefront OBJ text file that Blender, MeshLab or a game engine can open.
- Every coordinate is written from its exact binary value. The program is
- linked statically and needs no libraries.
+ Every coordinate is written from its exact binary value. obj2beetle
+ writes an edited OBJ file back as a model file set. Both programs are
+ linked statically and need no libraries.
 CONTROL
 settle "$deb"
 dpkg-deb --root-owner-group -Zgzip -z9 --build "$deb" "dist/beetle2obj_${version}_amd64.deb" >/dev/null
@@ -93,11 +98,11 @@ for arch in x86 x64; do
   esac
   cmake -S . -B "$work/windows-$arch" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/windows-$arch" --target beetle2obj -j "$jobs" >/dev/null
+  cmake --build "$work/windows-$arch" --target beetle2obj obj2beetle -j "$jobs" >/dev/null
   name=beetle2obj-$version-windows-$arch
   folder=$work/stage/$name
   mkdir -p "$folder"
-  cp "$work/windows-$arch/beetle2obj.exe" "$folder/"
+  cp "$work/windows-$arch/beetle2obj.exe" "$work/windows-$arch/obj2beetle.exe" "$folder/"
   users_readme | sed 's/$/\r/' >"$folder/README.txt"
   sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
   copy_example "$folder"

@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+export LC_ALL=C
 
 if ! { bash scripts/setup.sh && bash scripts/setup.sh windows && bash scripts/setup.sh release; }; then
   echo "test: SKIPPED the release archives: a tool they need is missing (see above)"
@@ -49,13 +50,21 @@ fail() {
 }
 golden=$root/tests/golden/cube.obj
 
-# Converts the example of an unpacked archive with its own program.
+# Converts the example of an unpacked archive with its own programs, writes
+# it back with obj2beetle and converts that again.
+#   convert_example FOLDER BEETLE2OBJ OBJ2BEETLE [LAUNCHER]
 convert_example() {
-  local folder=$1
-  shift
-  (cd "$folder/example" && "$@" cube.inf >"$scratch/out.txt" 2>&1) || fail "$folder: the program failed"
-  [ ! -s "$scratch/out.txt" ] || fail "$folder: the program said $(cat "$scratch/out.txt")"
+  local folder=$1 converter=$2 back=$3
+  local launch=("${@:4}")
+  (cd "$folder/example" && "${launch[@]}" "$converter" cube.inf >"$scratch/out.txt" 2>&1) ||
+    fail "$folder: the converter failed"
+  [ ! -s "$scratch/out.txt" ] || fail "$folder: the converter said $(cat "$scratch/out.txt")"
   cmp -s "$folder/example/cube.obj" "$golden" || fail "$folder: the example's OBJ file is not as expected"
+  (cd "$folder/example" && "${launch[@]}" "$back" cube.obj again.inf cube.inf >"$scratch/out.txt" 2>&1) ||
+    fail "$folder: obj2beetle failed: $(cat "$scratch/out.txt")"
+  (cd "$folder/example" && "${launch[@]}" "$converter" again.inf >"$scratch/out.txt" 2>&1) ||
+    fail "$folder: the converter failed on what obj2beetle wrote"
+  cmp -s "$folder/example/again.obj" "$golden" || fail "$folder: the round trip changed the OBJ file"
 }
 
 # No path of the machine that built it is left in a program.
@@ -68,14 +77,17 @@ unpacked=$(mktemp -d -p "$scratch")
 tar -C "$unpacked" -xzf "$dist/$name.tar.gz"
 [ "$(ls "$unpacked")" = "$name" ] || fail "$name.tar.gz has not one top folder of its name"
 [ "$(cd "$unpacked/$name" && find . -type f | sort | tr '\n' ' ')" = \
-  "./bin/beetle2obj ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./share/doc/beetle2obj/LICENSE ./share/doc/beetle2obj/README.md ./share/man/man1/beetle2obj.1 " ] ||
+  "./bin/beetle2obj ./bin/obj2beetle ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./share/doc/beetle2obj/LICENSE ./share/doc/beetle2obj/README.md ./share/man/man1/beetle2obj.1 ./share/man/man1/obj2beetle.1 " ] ||
   fail "$name.tar.gz does not hold what it should"
-file "$unpacked/$name/bin/beetle2obj" | grep -q 'statically linked' || fail "the Linux program is not static"
-no_build_path "$unpacked/$name/bin/beetle2obj"
-convert_example "$unpacked/$name" "$unpacked/$name/bin/beetle2obj"
-man -l "$unpacked/$name/share/man/man1/beetle2obj.1" >/dev/null 2>&1 || fail "the manual page does not render"
-warnings=$(groff -man -ww -z "$unpacked/$name/share/man/man1/beetle2obj.1" 2>&1)
-[ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
+for program in beetle2obj obj2beetle; do
+  file "$unpacked/$name/bin/$program" | grep -q 'statically linked' || fail "$program is not static"
+  no_build_path "$unpacked/$name/bin/$program"
+  page=$unpacked/$name/share/man/man1/$program.1
+  man -l "$page" >/dev/null 2>&1 || fail "the manual page of $program does not render"
+  warnings=$(groff -man -ww -z "$page" 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about the manual page of $program: $warnings"
+done
+convert_example "$unpacked/$name" "$unpacked/$name/bin/beetle2obj" "$unpacked/$name/bin/obj2beetle"
 echo "release: $name.tar.gz converts the example"
 
 deb=beetle2obj_${version}_amd64.deb
@@ -86,13 +98,15 @@ done
 unpacked=$(mktemp -d -p "$scratch")
 dpkg-deb -x "$dist/$deb" "$unpacked"
 [ "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" = \
-  "./usr/bin/beetle2obj ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/copyright ./usr/share/man/man1/beetle2obj.1.gz " ] ||
+  "./usr/bin/beetle2obj ./usr/bin/obj2beetle ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/copyright ./usr/share/man/man1/beetle2obj.1.gz ./usr/share/man/man1/obj2beetle.1.gz " ] ||
   fail "$deb does not hold what it should"
 mkdir "$unpacked/example"
 cp "$root"/example/cube.{inf,ver,nor,tri} "$unpacked/example/"
-convert_example "$unpacked" "$unpacked/usr/bin/beetle2obj"
-zcat "$unpacked/usr/share/man/man1/beetle2obj.1.gz" | cmp -s - "$root/doc/beetle2obj.1" ||
-  fail "$deb: the manual page is not the project's"
+convert_example "$unpacked" "$unpacked/usr/bin/beetle2obj" "$unpacked/usr/bin/obj2beetle"
+for program in beetle2obj obj2beetle; do
+  zcat "$unpacked/usr/share/man/man1/$program.1.gz" | cmp -s - "$root/doc/$program.1" ||
+    fail "$deb: the manual page of $program is not the project's"
+done
 echo "release: $deb converts the example"
 
 source scripts/wine-prefix.sh
@@ -103,7 +117,7 @@ for arch in x86 x64; do
   (cd "$unpacked" && unzip -q "$dist/$name.zip")
   [ "$(ls "$unpacked")" = "$name" ] || fail "$name.zip has not one top folder of its name"
   [ "$(cd "$unpacked/$name" && find . -type f | sort | tr '\n' ' ')" = \
-    "./LICENSE.txt ./README.txt ./beetle2obj.exe ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver " ] ||
+    "./LICENSE.txt ./README.txt ./beetle2obj.exe ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./obj2beetle.exe " ] ||
     fail "$name.zip does not hold what it should"
   grep -q $'Download\r$' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt has no CR LF line ends"
   ! grep -q '^## Building and testing' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt holds the developers' part"
@@ -111,9 +125,11 @@ for arch in x86 x64; do
     x86) format='PE32 executable' ;;
     x64) format='PE32+ executable' ;;
   esac
-  file "$unpacked/$name/beetle2obj.exe" | grep -q "$format" || fail "$name.zip: not a $format"
-  no_build_path "$unpacked/$name/beetle2obj.exe"
-  convert_example "$unpacked/$name" wine "$unpacked/$name/beetle2obj.exe"
+  for program in beetle2obj obj2beetle; do
+    file "$unpacked/$name/$program.exe" | grep -q "$format" || fail "$name.zip: $program.exe is not a $format"
+    no_build_path "$unpacked/$name/$program.exe"
+  done
+  convert_example "$unpacked/$name" "$unpacked/$name/beetle2obj.exe" "$unpacked/$name/obj2beetle.exe" wine
   echo "release: $name.zip converts the example under Wine"
 done
 echo "test: the release archives passed"

@@ -64,13 +64,15 @@ TEST_P(RoundTrips, GiveTheSameObjFileBack) {
   EXPECT_EQ(readFile(dir / "back" / "car.tri"), readFile(dir / "car.tri"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Models, RoundTrips,
-    testing::Values(RoundTrip{"Cube", makeCube}, RoundTrip{"CubeWithAttributesApart", cubeApart},
-                    RoundTrip{"Sphere", [] { return makeSphere(24, 48); }},
-                    RoundTrip{"Torus", [] { return makeTorus(40, 30); }},
-                    RoundTrip{"Scatter", [] { return makeScatter(2000, 5); }}),
-    [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Models, RoundTrips,
+                         testing::Values(RoundTrip{"Cube", makeCube},
+                                         RoundTrip{"CubeWithAttributesApart", cubeApart},
+                                         RoundTrip{"Sphere", [] { return makeSphere(24, 48); }},
+                                         RoundTrip{"Torus", [] { return makeTorus(40, 30); }},
+                                         RoundTrip{"Scatter", [] { return makeScatter(2000, 5); }}),
+                         [](const testing::TestParamInfo<RoundTrip>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WayBack, TheShippedExampleRoundTrips) {
   for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
@@ -135,7 +137,8 @@ const BadObj kBadObjs[] = {
      },
      "obj2beetle: new.tri: it exists already; nothing was written (obj2beetle never "
      "overwrites)\n"},
-    {"MissingOutputFolder", obj(std::string(kTriangle) + "f 1 2 3\n"),
+    {"MissingOutputFolder",
+     obj(std::string(kTriangle) + "f 1 2 3\n"),
      "obj2beetle: none/new.inf: cannot create it (does its folder exist, and may it be "
      "written?); nothing was written\n",
      {"car.obj", "none/new.inf"}},
