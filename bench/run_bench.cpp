@@ -1,7 +1,7 @@
 // run_bench: times the whole conversion against its floor and its peers.
 //
-//   run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH [--runs N]
-//             [--work DIR] [--sizes LIST]
+//   run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH
+//             [--obj2beetle PATH] [--runs N] [--work DIR] [--sizes LIST]
 //
 // For each size (1K, 10K, 65,536 and 1M vertices, twice as many triangles)
 // and two kinds of model made by the generator (a torus, whose coordinates
@@ -15,7 +15,9 @@
 //              the system as soon as it is complete);
 //   iostream   the same text written with std::ofstream and std::endl;
 //   assimp     `assimp export` of the converter's OBJ to OBJ, where assimp
-//              is installed.
+//              is installed;
+//   back       obj2beetle writing the converter's OBJ back as a model file
+//              set (up to 65,536 vertices, the most a set holds).
 // Times are medians; each ratio is the median of the ratios of the runs,
 // which are interleaved. It first checks that the converter and the floor
 // write identical bytes,
@@ -127,7 +129,7 @@ bool onPath(const char* program) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::string converter, floorWriter, iostreamWriter, peakHelper, work = "bench-work";
+  std::string converter, floorWriter, iostreamWriter, peakHelper, back, work = "bench-work";
   std::string sizes = "1K,10K,65536,1M";
   int runs = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -136,6 +138,8 @@ int main(int argc, char* argv[]) {
       converter = argv[i + 1];
     } else if (flag == "--floor") {
       floorWriter = argv[i + 1];
+    } else if (flag == "--obj2beetle") {
+      back = argv[i + 1];
     } else if (flag == "--iostream") {
       iostreamWriter = argv[i + 1];
     } else if (flag == "--peak-memory") {
@@ -152,7 +156,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(
         stderr,
         "usage: run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH "
-        "[--runs N] [--work DIR] [--sizes 1K,10K,65536,1M]\n");
+        "[--obj2beetle PATH] [--runs N] [--work DIR] [--sizes 1K,10K,65536,1M]\n");
     return 2;
   }
   mkdir(work.c_str(), 0755);
@@ -162,9 +166,9 @@ int main(int argc, char* argv[]) {
   writeModelFiles({encodeHeader(0, 0), "", "", ""}, work + "/empty");
   const long baselineKb = peakMemory(peakHelper, converter, "empty.inf", work);
 
-  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %10s %10s %10s\n", "vertices", "model",
+  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %10s %10s %10s\n", "vertices", "model",
               "lines", "bytes", "converter", "floor", "conv/flr", "ios/conv", "asmp/conv",
-              "us/line", "peak KiB", "budget KiB");
+              "back/conv", "us/line", "peak KiB", "budget KiB");
   for (const Size& size : kSizes) {
     for (const Kind& kind : kKinds) {
       std::string key = size.name;
@@ -209,7 +213,10 @@ int main(int argc, char* argv[]) {
       // shared machine's speed drifts, and the pairs keep the ratios fair.
       // Small models run more often, since each of their runs is short.
       const int repeats = runs * (lines < 10000 ? 10 : lines < 100000 ? 3 : 1);
-      std::vector<double> conv, flr, convByFloor, iosByConv, asmpByConv;
+      std::vector<double> conv, flr, convByFloor, iosByConv, asmpByConv, backByConv;
+      const bool writeBack = !back.empty() && model.vertices.size() <= 65536;
+      const std::vector<std::string> backRun = {back, stem + ".reference.obj", "back.inf",
+                                                stem + ".inf"};
       for (int run = 0; run < repeats; ++run) {
         double c;
         double f;
@@ -224,6 +231,18 @@ int main(int argc, char* argv[]) {
         flr.push_back(f);
         convByFloor.push_back(c / f);
         iosByConv.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds / c);
+        if (writeBack) {
+          // obj2beetle never overwrites: the set it wrote goes after each run.
+          for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+            unlink((work + "/back" + extension).c_str());
+          }
+          const Timing timing = timeProgram(backRun, work);
+          if (!timing.ok) {
+            std::fprintf(stderr, "run_bench: obj2beetle failed\n");
+            return 1;
+          }
+          backByConv.push_back(timing.seconds / c);
+        }
         if (haveAssimp) {
           asmpByConv.push_back(
               timeProgram({"assimp", "export", stem + ".obj", stem + ".assimp.obj"}, work).seconds /
@@ -236,12 +255,14 @@ int main(int argc, char* argv[]) {
       const double arrays = 32.0 * model.vertices.size() + 16.0 * model.triangles.size();
       const double budgetKb = (largestInput + arrays) / 1024 + 2048;
       const double c = median(conv);
-      std::printf(
-          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.2fx %9s %10.3f %10ld %10.0f\n", size.name,
-          kind.name, lines, reference.size(), c, median(flr), median(convByFloor),
-          median(iosByConv),
-          haveAssimp ? (std::to_string(median(asmpByConv)).substr(0, 4) + "x").c_str() : "-",
-          c / lines * 1e6, peakKb - baselineKb, budgetKb);
+      const auto ratio = [](bool have, const std::vector<double>& values) {
+        return have ? std::to_string(median(values)).substr(0, 4) + "x" : std::string("-");
+      };
+      std::printf("%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.2fx %9s %9s %10.3f %10ld %10.0f\n",
+                  size.name, kind.name, lines, reference.size(), c, median(flr),
+                  median(convByFloor), median(iosByConv), ratio(haveAssimp, asmpByConv).c_str(),
+                  ratio(writeBack, backByConv).c_str(), c / lines * 1e6, peakKb - baselineKb,
+                  budgetKb);
       if (!sameText) {
         std::printf("         (the iostream writer's text differs from the converter's)\n");
       }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the converter and its benchmarks (Release) and runs them:
 # the whole conversion against its floor, the iostream writer and
-# `assimp export`, on 1K to 1M vertices; then the micro-benchmarks.
+# `assimp export`, and obj2beetle writing the OBJ file back, on 1K to 1M
+# vertices; then the micro-benchmarks.
 #   scripts/bench.sh [RUNS]     default 5 runs of each, interleaved
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,11 +12,11 @@ bash scripts/setup.sh
 command -v assimp >/dev/null 2>&1 || echo "bench: assimp is not installed: its column stays empty"
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target beetle2obj run_bench floor_writer iostream_writer peak_memory micro_bench \
+cmake --build build/bench --target beetle2obj run_bench floor_writer iostream_writer peak_memory obj2beetle micro_bench \
   -j "$(nproc)" >/dev/null
 bin=$PWD/build/bench
 echo "== $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-"$bin/run_bench" --converter "$bin/beetle2obj" --floor "$bin/floor_writer" \
+"$bin/run_bench" --converter "$bin/beetle2obj" --floor "$bin/floor_writer" --obj2beetle "$bin/obj2beetle" \
   --iostream "$bin/iostream_writer" --peak-memory "$bin/peak_memory" --runs "$runs" --work "$bin/work"
 # Medians of 10 repetitions: one slow moment of a shared machine moves no figure.
 "$bin/micro_bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 \
