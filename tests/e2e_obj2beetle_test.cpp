@@ -170,6 +170,18 @@ INSTANTIATE_TEST_SUITE_P(Table, BadObjs, testing::ValuesIn(kBadObjs),
                            return std::string(info.param.name);
                          });
 
+// On Windows the program expands wildcards itself, as the converter does.
+TEST_F(WayBack, WindowsProgramExpandsWildcards) {
+  if (!underLauncher()) {
+    GTEST_SKIP() << "on POSIX the shell expands wildcards";
+  }
+  writeModel(dir / "car", encodeModel(makeCube()));
+  ASSERT_EQ(run({"car.inf"}).out, "");
+  const ProcessResult result = back({"*.OBJ", "new.inf"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(fs::exists(dir / "new.tri"));
+}
+
 TEST_F(WayBack, WrongUsageExitsWith2) {
   const ProcessResult result = back({"only.obj"});
   EXPECT_EQ(result.status, 2);
