@@ -11,8 +11,13 @@
 //   converter  the converter itself;
 //   floor      floor_writer, a program started the same way that reads the
 //              finished OBJ file whole and writes it with one write() per
-//              line (no conversion can do less and still hand every line to
-//              the system as soon as it is complete);
+//              line into a new file, renamed over the old one once complete
+//              (no conversion can do less and still hand every line to the
+//              system as soon as it is complete, and replace an existing file
+//              only by a complete one);
+//   in place   the same floor writing the old file in place instead, emptied
+//              first (what the converter did before it replaced files whole),
+//              for the price of that safety;
 //   iostream   the same text written with std::ofstream and std::endl;
 //   assimp     `assimp export` of the converter's OBJ to OBJ, where assimp
 //              is installed;
@@ -166,9 +171,9 @@ int main(int argc, char* argv[]) {
   writeModelFiles({encodeHeader(0, 0), "", "", ""}, work + "/empty");
   const long baselineKb = peakMemory(peakHelper, converter, "empty.inf", work);
 
-  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %10s %10s %10s\n", "vertices", "model",
-              "lines", "bytes", "converter", "floor", "conv/flr", "ios/conv", "asmp/conv",
-              "back/conv", "us/line", "peak KiB", "budget KiB");
+  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %9s %10s %10s %10s\n", "vertices",
+              "model", "lines", "bytes", "converter", "floor", "conv/flr", "conv/inpl", "ios/conv",
+              "asmp/conv", "back/conv", "us/line", "peak KiB", "budget KiB");
   for (const Size& size : kSizes) {
     for (const Kind& kind : kKinds) {
       std::string key = size.name;
@@ -198,6 +203,8 @@ int main(int argc, char* argv[]) {
       // The floor reads its own copy, which no run of the converter replaces.
       const std::vector<std::string> floorRun = {floorWriter, stem + ".reference.obj",
                                                  stem + ".floor.obj"};
+      const std::vector<std::string> inPlaceRun = {floorWriter, "--in-place",
+                                                   stem + ".reference.obj", stem + ".inplace.obj"};
       if (!timeProgram({"cp", stem + ".obj", stem + ".reference.obj"}, work).ok ||
           !timeProgram(floorRun, work).ok ||
           readFile(work + "/" + stem + ".floor.obj") != reference) {
@@ -213,7 +220,7 @@ int main(int argc, char* argv[]) {
       // shared machine's speed drifts, and the pairs keep the ratios fair.
       // Small models run more often, since each of their runs is short.
       const int repeats = runs * (lines < 10000 ? 10 : lines < 100000 ? 3 : 1);
-      std::vector<double> conv, flr, convByFloor, iosByConv, asmpByConv, backByConv;
+      std::vector<double> conv, flr, convByFloor, convByInPlace, iosByConv, asmpByConv, backByConv;
       const bool writeBack = !back.empty() && model.vertices.size() <= 65536;
       const std::vector<std::string> backRun = {back, stem + ".reference.obj", "back.inf",
                                                 stem + ".inf"};
@@ -230,6 +237,7 @@ int main(int argc, char* argv[]) {
         conv.push_back(c);
         flr.push_back(f);
         convByFloor.push_back(c / f);
+        convByInPlace.push_back(c / timeProgram(inPlaceRun, work).seconds);
         iosByConv.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds / c);
         if (writeBack) {
           // obj2beetle never overwrites: the set it wrote goes after each run.
@@ -258,11 +266,11 @@ int main(int argc, char* argv[]) {
       const auto ratio = [](bool have, const std::vector<double>& values) {
         return have ? std::to_string(median(values)).substr(0, 4) + "x" : std::string("-");
       };
-      std::printf("%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.2fx %9s %9s %10.3f %10ld %10.0f\n",
-                  size.name, kind.name, lines, reference.size(), c, median(flr),
-                  median(convByFloor), median(iosByConv), ratio(haveAssimp, asmpByConv).c_str(),
-                  ratio(writeBack, backByConv).c_str(), c / lines * 1e6, peakKb - baselineKb,
-                  budgetKb);
+      std::printf(
+          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.3fx %8.2fx %9s %9s %10.3f %10ld %10.0f\n",
+          size.name, kind.name, lines, reference.size(), c, median(flr), median(convByFloor),
+          median(convByInPlace), median(iosByConv), ratio(haveAssimp, asmpByConv).c_str(),
+          ratio(writeBack, backByConv).c_str(), c / lines * 1e6, peakKb - baselineKb, budgetKb);
       if (!sameText) {
         std::printf("         (the iostream writer's text differs from the converter's)\n");
       }
