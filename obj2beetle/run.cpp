@@ -10,6 +10,7 @@
 
 #include "app/paths.h"
 #include "model/model_encoder.h"
+#include "model/readers.h"
 #include "obj/obj_mapping.h"
 #include "obj/obj_reader.h"
 
@@ -72,12 +73,10 @@ void readOrFail(FileSystem& files, const std::string& path, std::string& bytes,
   }
 }
 
+// The little-endian u32 at `at` of a file's bytes (below 4 GiB, as read).
 std::uint32_t u32At(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (int k = 3; k >= 0; --k) {
-    value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(k)]);
-  }
-  return value;
+  std::uint32_t cursor = static_cast<std::uint32_t>(at);
+  return readU32(reinterpret_cast<const std::uint8_t*>(bytes.data()), cursor);
 }
 
 // A path as a file system that folds case and takes either separator sees it.

@@ -68,14 +68,32 @@ class Converter : public testing::Test {
 
   // The command line that starts the converter under test with `args`.
   static std::vector<std::string> command(const std::vector<std::string>& args) {
+    return commandFor("CONVERTER", CONVERTER_PATH, args);
+  }
+
+  // The command line that starts the program named by the environment
+  // variable `variable` (or `fallback`), through the launcher when one is set.
+  static std::vector<std::string> commandFor(const char* variable, const char* fallback,
+                                             const std::vector<std::string>& args) {
     std::vector<std::string> command;
     if (underLauncher()) {
       command.push_back(std::getenv("CONVERTER_LAUNCHER"));
     }
-    const char* converter = std::getenv("CONVERTER");
-    command.push_back(converter && *converter ? converter : CONVERTER_PATH);
+    const char* program = std::getenv(variable);
+    command.push_back(program && *program ? program : fallback);
     command.insert(command.end(), args.begin(), args.end());
     return command;
+  }
+
+  // A Windows console ends its lines with CR LF: back to LF.
+  static std::string foldCrLf(const std::string& text) {
+    std::string folded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+        folded += text[i];
+      }
+    }
+    return folded;
   }
 
   // Runs the native build, whatever converter is under test.
@@ -91,13 +109,7 @@ class Converter : public testing::Test {
     EXPECT_TRUE(result.exited) << "the converter did not end normally";
     EXPECT_EQ(result.status, 0);
     if (underLauncher()) {
-      std::string folded;
-      for (std::size_t i = 0; i < result.out.size(); ++i) {
-        if (!(result.out[i] == '\r' && i + 1 < result.out.size() && result.out[i + 1] == '\n')) {
-          folded += result.out[i];
-        }
-      }
-      result.out = folded;
+      result.out = foldCrLf(result.out);
     }
     return result;
   }

@@ -2,8 +2,6 @@
 // messages and exit status, and the files on disk. OBJ2BEETLE names the
 // program to test (the native build by default), run through
 // CONVERTER_LAUNCHER when that is set, beside the converter under test.
-#include <sys/stat.h>
-
 #include "tests/converter_fixture.h"
 
 namespace {
@@ -11,23 +9,10 @@ namespace {
 class WayBack : public Converter {
  protected:
   ProcessResult back(const std::vector<std::string>& args, const fs::path& workDir = {}) {
-    std::vector<std::string> command;
-    if (underLauncher()) {
-      command.push_back(std::getenv("CONVERTER_LAUNCHER"));
-    }
-    const char* program = std::getenv("OBJ2BEETLE");
-    command.push_back(program && *program ? program : OBJ2BEETLE_PATH);
-    command.insert(command.end(), args.begin(), args.end());
-    ProcessResult result = runProcess(command, (workDir.empty() ? dir : workDir).string());
+    ProcessResult result = runProcess(commandFor("OBJ2BEETLE", OBJ2BEETLE_PATH, args),
+                                      (workDir.empty() ? dir : workDir).string());
     EXPECT_TRUE(result.exited);
-    // A Windows console ends its lines with CR LF.
-    std::string folded;
-    for (std::size_t i = 0; i < result.err.size(); ++i) {
-      if (!(result.err[i] == '\r' && i + 1 < result.err.size() && result.err[i + 1] == '\n')) {
-        folded += result.err[i];
-      }
-    }
-    result.err = folded;
+    result.err = foldCrLf(result.err);
     return result;
   }
 };
