@@ -1,6 +1,8 @@
 #include "obj/number_format.h"
 
-#include <charconv>
+#include "obj/float_text.h"
+
+static_assert(kMaxFixedLength <= kMaxCoordinateLength, "a coordinate has room for any fixed text");
 
 namespace number_format_detail {
 
@@ -23,11 +25,8 @@ char* formatRareCoordinate(char* first, float value) {
     std::memcpy(first, "nan", 3);
     return first + 3;
   }
-  // Large values and infinities: to_chars with a precision is exact too and
-  // ignores the locale; it writes "inf" and "-inf".
-  return std::to_chars(first, first + kMaxCoordinateLength, static_cast<double>(value),
-                       std::chars_format::fixed, 6)
-      .ptr;
+  // Large values and infinities, exact too and whatever the locale.
+  return writeFixedSix(first, static_cast<double>(value));
 }
 
 }  // namespace number_format_detail

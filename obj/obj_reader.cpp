@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "obj/float_text.h"
+
 namespace {
 
 bool isSpace(char c) {
@@ -36,18 +38,18 @@ std::string quoted(std::string_view token) {
   return "\"" + std::string(token) + "\"";
 }
 
-bool parseFloat(std::string_view token, float& value, std::string& what) {
-  const char* const end = token.data() + token.size();
-  const std::from_chars_result result = std::from_chars(token.data(), end, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    what = "number out of the float range: " + quoted(token);
-    return false;
+bool readFloat(std::string_view token, float& value, std::string& what) {
+  switch (parseFloat(token.data(), token.data() + token.size(), value)) {
+    case FloatParse::kOk:
+      return true;
+    case FloatParse::kOutOfRange:
+      what = "number out of the float range: " + quoted(token);
+      return false;
+    case FloatParse::kMalformed:
+      break;
   }
-  if (result.ec != std::errc() || result.ptr != end) {
-    what = "malformed number: " + quoted(token);
-    return false;
-  }
-  return true;
+  what = "malformed number: " + quoted(token);
+  return false;
 }
 
 // Reads `count` numbers into `out`, then checks that what follows, up to
@@ -61,7 +63,7 @@ bool parseNumbers(Tokens& tokens, const char* keyword, int count, int extra,
       what = std::string(keyword) + " needs " + std::to_string(count) + " numbers";
       return false;
     }
-    if (!parseFloat(token, value, what)) {
+    if (!readFloat(token, value, what)) {
       return false;
     }
     out.push_back(value);
@@ -72,7 +74,7 @@ bool parseNumbers(Tokens& tokens, const char* keyword, int count, int extra,
     if (token.empty()) {
       return true;
     }
-    if (!parseFloat(token, ignored, what)) {
+    if (!readFloat(token, ignored, what)) {
       return false;
     }
   }
@@ -160,7 +162,7 @@ bool parseLine(const char* first, const char* last, ObjData& data, std::string& 
       what = "vt needs at least 1 number";
       return false;
     }
-    if (!parseFloat(u, value, what)) {
+    if (!readFloat(u, value, what)) {
       return false;
     }
     data.texCoords.push_back(value);
@@ -169,7 +171,7 @@ bool parseLine(const char* first, const char* last, ObjData& data, std::string& 
       data.texCoords.push_back(0.0f);
       return true;
     }
-    if (!parseFloat(v, value, what)) {
+    if (!readFloat(v, value, what)) {
       data.texCoords.resize(before);
       return false;
     }

@@ -71,14 +71,18 @@ int main(int argc, char* argv[]) {
   // Many more slices than threads, so that a slow one does not hold the rest.
   const std::uint64_t slices = std::uint64_t{threads} * 64;
   std::atomic<std::uint64_t> next{0};
+  const auto work = [&] {
+    for (std::uint64_t slice; (slice = next.fetch_add(1)) < slices;) {
+      check(runs * slice / slices, runs * (slice + 1) / slices, step);
+    }
+  };
+  // This thread is one of the workers, so that a build without threads
+  // (WebAssembly) checks all the same.
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&] {
-      for (std::uint64_t slice; (slice = next.fetch_add(1)) < slices;) {
-        check(runs * slice / slices, runs * (slice + 1) / slices, step);
-      }
-    });
+  for (unsigned t = 1; t < threads; ++t) {
+    workers.emplace_back(work);
   }
+  work();
   for (std::thread& worker : workers) {
     worker.join();
   }
