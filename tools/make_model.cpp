@@ -2,6 +2,8 @@
 //   make_model cube STEM
 //   make_model sphere RINGS SEGMENTS STEM
 //   make_model torus RINGS SEGMENTS STEM    (RINGS × SEGMENTS vertices)
+//   make_model scatter VERTICES SEED STEM   (points over ±500, every digit)
+//   make_model extremes STEM                (values at the formatter's edges)
 // STEM is the path without extension; STEM.inf, .ver, .nor and .tri are made.
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,8 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: make_model cube STEM | make_model sphere|torus RINGS SEGMENTS STEM\n");
+               "usage: make_model cube STEM | make_model sphere|torus RINGS SEGMENTS STEM\n"
+               "       make_model scatter VERTICES SEED STEM | make_model extremes STEM\n");
   return 2;
 }
 
@@ -25,6 +28,9 @@ int main(int argc, char* argv[]) {
   std::string stem;
   if (shape == "cube" && argc == 3) {
     model = makeCube();
+    stem = argv[2];
+  } else if (shape == "extremes" && argc == 3) {
+    model = makeExtremes();
     stem = argv[2];
   } else if (shape == "sphere" && argc == 5) {
     const unsigned long rings = std::strtoul(argv[2], nullptr, 10);
@@ -41,6 +47,14 @@ int main(int argc, char* argv[]) {
       return usage();
     }
     model = makeTorus(static_cast<std::uint32_t>(rings), static_cast<std::uint32_t>(segments));
+    stem = argv[4];
+  } else if (shape == "scatter" && argc == 5) {
+    const unsigned long vertices = std::strtoul(argv[2], nullptr, 10);
+    if (vertices < 3 || vertices > 65536) {
+      return usage();
+    }
+    model = makeScatter(static_cast<std::uint32_t>(vertices),
+                        static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)));
     stem = argv[4];
   } else {
     return usage();

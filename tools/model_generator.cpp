@@ -83,6 +83,42 @@ GeneratedModel makeCube() {
   return model;
 }
 
+GeneratedModel makeExtremes() {
+  const std::uint32_t bits[] = {
+      0x7F7FFFFF, 0xFF7FFFFF, 0x4F800000, 0xCF800001, 0x5F000000, 0x7F800000,
+      0xFF800000, 0x7FC00000, 0xFFC00001, 0x7F800001, 0x00000001, 0x807FFFFF,
+      0x80000000, 0x00000000, 0x3F800000, 0x358637BD,  // 1e-6
+      0x350637BD, 0x3500B5D6, 0x34FFFFFF, 0xBF7FFFFF, 0x4B7FFFFF, 0x4CBEBC20,
+      0x3EAAAAAB, 0xC2C80001, 0x3F000000,
+  };
+  const std::size_t count = sizeof bits / sizeof bits[0];
+  GeneratedModel model;
+  std::size_t next = 0;
+  const auto value = [&] {
+    float f;
+    const std::uint32_t b = bits[next++ % count];
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  // 25 values, 8 to a vertex: each value comes in every field once.
+  for (std::size_t k = 0; k < count; ++k) {
+    GeneratedVertex v;
+    v.x = value();
+    v.y = value();
+    v.z = value();
+    v.u = value();
+    v.v = value();
+    v.nx = value();
+    v.ny = value();
+    v.nz = value();
+    model.vertices.push_back(v);
+  }
+  for (std::uint16_t k = 0; k + 2u < count; k += 3) {
+    addTriangle(model, k, static_cast<std::uint16_t>(k + 1), static_cast<std::uint16_t>(k + 2));
+  }
+  return model;
+}
+
 GeneratedModel makeSphere(std::uint32_t rings, std::uint32_t segments) {
   const double pi = 3.14159265358979323846;
   GeneratedModel model;

@@ -51,6 +51,12 @@ GeneratedModel makeTorus(std::uint32_t rings, std::uint32_t segments);
 // beyond 65,536 vertices). The same seed gives the same model.
 GeneratedModel makeScatter(std::uint32_t vertexCount, std::uint32_t seed);
 
+// 25 vertices and 8 triangles whose every value is one a formatter
+// gets wrong most easily: the largest floats and 2^32 and beyond, both
+// infinities, NaNs of both signs with payloads, subnormals, negative zero,
+// ties at the sixth decimal and values just beside them.
+GeneratedModel makeExtremes();
+
 // The same shape with each vertex's texture coordinate and normal stored one
 // entry later than its position, so that every corner's two indices differ.
 GeneratedModel withAttributesApart(const GeneratedModel& model);
