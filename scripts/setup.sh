@@ -8,6 +8,8 @@
 #   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
+#   scripts/setup.sh web       emscripten, Node.js with npm, and Chromium, for the page
+#                              (its npm packages come with scripts/build-web.sh)
 set -euo pipefail
 
 have() { command -v "$1" >/dev/null 2>&1; }
@@ -55,8 +57,16 @@ case "${1:-core}" in
     [ -f /usr/include/tiny_obj_loader.h ] || need+=(libtinyobjloader-dev)
     have blender || need+=(blender)
     ;;
+  web)
+    have emcc || need+=(emscripten)
+    # emscripten's optimiser needs acorn, which Debian keeps apart.
+    [ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
+    have node || need+=(nodejs)
+    have npm || need+=(npm)
+    have chromium || need+=(chromium)
+    ;;
   *)
-    echo "usage: scripts/setup.sh [core|windows|release|gui|proof]" >&2
+    echo "usage: scripts/setup.sh [core|windows|release|gui|proof|web]" >&2
     exit 2
     ;;
 esac

@@ -8,6 +8,8 @@
 #   - the end-to-end suite against both Windows programs (x64, x86) under Wine;
 #   - the chooser in real windows on a virtual display (zenity, and the
 #     Windows dialog under Wine);
+#   - the page that converts in a browser, in Chromium, against the native
+#     programs;
 #   - the release archives, built twice from clones and checked as a user
 #     would use them.
 # What it needs it installs when it runs as root; a part it cannot run it
@@ -68,5 +70,6 @@ fi
 
 bash scripts/test-windows.sh build/test
 bash scripts/test-gui.sh build/test
+bash scripts/test-web.sh build/test
 bash scripts/test-release.sh
 echo "test: all passed"

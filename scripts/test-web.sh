@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The page in a real browser (web/test/page_test.mjs), against the native
+# programs of a build: scripts/test-web.sh NATIVE_BUILD
+# Also runs the coordinate formatter's check inside WebAssembly. Without the
+# tools, and without root to install them, it says that it skipped and
+# succeeds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${1:-build/test}
+
+if ! bash scripts/setup.sh web; then
+  echo "test: SKIPPED the page in the browser: emscripten, Node.js or Chromium is missing (see above)"
+  exit 0
+fi
+echo "== web"
+bash scripts/build-web.sh build/web/beetle2obj-web.html build/web
+# One float bit pattern in 1024, each exponent with both signs.
+NODE_PATH=/usr/share/nodejs node build/web/web/format_checker.js 1024
+node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts

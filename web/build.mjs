@@ -1,0 +1,65 @@
+// Builds the page as one self-contained HTML file: the script (with three.js
+// and fflate bundled), the styles and the WebAssembly in it.
+//
+//   node build.mjs MODULE_DIR VERSION OUTPUT
+//
+// MODULE_DIR holds page_module.mjs and page_module.wasm, as the WebAssembly
+// build writes them.
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import * as esbuild from 'esbuild';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [moduleDir, version, output] = process.argv.slice(2);
+if (!moduleDir || !version || !output) {
+  console.error('usage: node build.mjs MODULE_DIR VERSION OUTPUT');
+  process.exit(2);
+}
+
+// The module's factory and its bytes, as modules of their own.
+const pageModule = {
+  name: 'page-module',
+  setup(build) {
+    build.onResolve({ filter: /^page-module$/ }, () => ({
+      path: path.resolve(moduleDir, 'page_module.mjs'),
+    }));
+    build.onResolve({ filter: /^page-wasm$/ }, () => ({ path: 'page-wasm', namespace: 'wasm' }));
+    build.onLoad({ filter: /.*/, namespace: 'wasm' }, () => ({
+      contents: `export default ${JSON.stringify(
+        readFileSync(path.resolve(moduleDir, 'page_module.wasm')).toString('base64'),
+      )};`,
+      loader: 'js',
+    }));
+  },
+};
+
+const bundle = await esbuild.build({
+  entryPoints: [path.join(here, 'src/main.js')],
+  bundle: true,
+  format: 'esm',
+  minify: true,
+  legalComments: 'none',
+  target: 'es2020',
+  write: false,
+  plugins: [pageModule],
+  logLevel: 'warning',
+});
+// "</script" would end the inline script early; the bundle has none.
+const script = bundle.outputFiles[0].text;
+if (/<\/script/i.test(script)) {
+  throw new Error('the script holds "</script"');
+}
+const style = (
+  await esbuild.transform(readFileSync(path.join(here, 'src/page.css'), 'utf8'), {
+    loader: 'css',
+    minify: true,
+  })
+).code;
+
+const html = readFileSync(path.join(here, 'src/page.html'), 'utf8')
+  .replaceAll('@VERSION@', version)
+  .replace('/*@STYLE@*/', () => style)
+  .replace('/*@SCRIPT@*/', () => script);
+writeFileSync(output, html);
+console.log(`web: ${output} (${Math.round(html.length / 1024)} KiB)`);

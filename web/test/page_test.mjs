@@ -1,0 +1,530 @@
+// The page in a real browser, Debian's Chromium driven by puppeteer-core. It
+// must write byte for byte what the native programs write and say what they
+// say, for the shipped example, generated models and the bad inputs that a
+// browser can be given; draw its preview; work from the keyboard and at
+// 360 px; and ask for nothing beyond its own file, whether served from
+// 127.0.0.1 or opened from disk.
+//
+//   node web/test/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS
+//
+// NATIVE_BUILD holds beetle2obj, obj2beetle and make_model; ARTEFACTS gets
+// the screenshots. Prints "ok - " or "FAILED - " per check; exits 1 on any
+// failure.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { unzipSync } from 'fflate';
+import puppeteer from 'puppeteer-core';
+
+import { decodePng } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const [pageFile, nativeBuild, artefacts] = process.argv.slice(2).map((p) => p && path.resolve(p));
+if (!pageFile || !nativeBuild || !artefacts) {
+  console.error('usage: node web/test/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS');
+  process.exit(2);
+}
+const converter = path.join(nativeBuild, 'beetle2obj');
+const back = path.join(nativeBuild, 'obj2beetle');
+const makeModel = path.join(nativeBuild, 'make_model');
+fs.mkdirSync(artefacts, { recursive: true });
+
+let failures = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok - ${name}`);
+  } catch (error) {
+    ++failures;
+    console.log(`FAILED - ${name}: ${error.message}`);
+  }
+}
+function expect(condition, what) {
+  if (!condition) {
+    throw new Error(what);
+  }
+}
+
+// --- Fixtures, and what the native programs make of them ------------------
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
+function folder(...parts) {
+  const dir = path.join(scratch, ...parts);
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+function run(program, args, cwd) {
+  const result = spawnSync(program, args, { cwd });
+  if (result.error) {
+    throw result.error;
+  }
+  return { status: result.status, out: result.stdout.toString(), err: result.stderr.toString() };
+}
+function make(dir, ...args) {
+  const result = run(makeModel, args, dir);
+  expect(result.status === 0, `make_model ${args.join(' ')}: ${result.err}`);
+}
+function u32(...values) {
+  const bytes = Buffer.alloc(4 * values.length);
+  values.forEach((value, k) => bytes.writeUInt32LE(value >>> 0, 4 * k));
+  return bytes;
+}
+const companions = ['.ver', '.nor', '.tri'];
+function copyModel(fromStem, toStem, extensions = ['.inf', ...companions]) {
+  ['.inf', ...companions].forEach((extension, k) =>
+    fs.copyFileSync(fromStem + extension, toStem + extensions[k]),
+  );
+}
+// Every file below a folder, as paths relative to it.
+function filesBelow(dir) {
+  return fs
+    .readdirSync(dir, { recursive: true, withFileTypes: true })
+    .filter((entry) => entry.isFile())
+    .map((entry) => path.relative(dir, path.join(entry.parentPath ?? entry.path, entry.name)))
+    .sort();
+}
+
+// The converter's base name: after a separator the name is cut at its first
+// full stop, a bare name at its last.
+function baseNameOf(argument) {
+  const separator = Math.max(argument.lastIndexOf('/'), argument.lastIndexOf('\\'));
+  const name = argument.slice(separator + 1);
+  const dot = separator >= 0 ? name.indexOf('.') : name.lastIndexOf('.');
+  return dot < 0 ? name : name.slice(0, dot);
+}
+
+// What the converter says and writes for each header below a folder. With
+// `from` a folder above, it is run there on the header's path from it, as
+// the page runs it on a folder's files; else in the header's own folder.
+function nativeConversions(dir, from = null) {
+  return filesBelow(dir)
+    .filter((relative) => relative.toLowerCase().endsWith('.inf'))
+    .map((relative) => {
+      const cwd = from ?? path.join(dir, path.dirname(relative));
+      const argument = from ? path.relative(from, path.join(dir, relative)) : path.basename(relative);
+      const objName = `${baseNameOf(argument)}.obj`;
+      const objFile = path.join(dir, path.dirname(relative), objName);
+      fs.rmSync(objFile, { force: true });
+      const result = run(converter, [argument], cwd);
+      const obj = fs.existsSync(objFile) ? fs.readFileSync(objFile) : null;
+      fs.rmSync(objFile, { force: true });
+      return { name: argument, messages: result.out, obj, objName };
+    });
+}
+
+// --- The browser -------------------------------------------------------------
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: [
+    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+    '--disable-gpu',
+    // WebGL drawn by the CPU, as on a machine without a graphics card.
+    '--enable-unsafe-swiftshader',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+  ],
+});
+const cdp = await browser.target().createCDPSession();
+
+// Opens the page and records every request it makes and every error it shows.
+async function openPage(url) {
+  const page = await browser.newPage();
+  const record = { requests: [], errors: [] };
+  page.on('request', (request) => record.requests.push(request.url()));
+  page.on('pageerror', (error) => record.errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      record.errors.push(message.text());
+    }
+  });
+  await page.setViewport({ width: 1000, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
+  return { page, record };
+}
+
+// Runs `give` (which hands the page files) and waits until the page has
+// handled them.
+async function handled(page, give) {
+  const before = await page.evaluate(() => Number(document.body.dataset.handled || 0));
+  await give();
+  await page.waitForFunction(
+    (count) => Number(document.body.dataset.handled || 0) > count,
+    { timeout: 120000 },
+    before,
+  );
+}
+
+async function upload(page, selector, paths) {
+  const input = await page.$(selector);
+  await handled(page, () => input.uploadFile(...paths));
+}
+
+// Clicks a download link and returns the file that arrives.
+async function download(link) {
+  const dir = fs.mkdtempSync(path.join(scratch, 'download-'));
+  await cdp.send('Browser.setDownloadBehavior', {
+    behavior: 'allow',
+    downloadPath: dir,
+    eventsEnabled: true,
+  });
+  const arrived = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('no download within 60 s')), 60000);
+    const listen = (event) => {
+      if (event.state === 'completed' || event.state === 'canceled') {
+        clearTimeout(timer);
+        cdp.off('Browser.downloadProgress', listen);
+        event.state === 'completed' ? resolve() : reject(new Error('download canceled'));
+      }
+    };
+    cdp.on('Browser.downloadProgress', listen);
+  });
+  await link.click();
+  await arrived;
+  const names = fs.readdirSync(dir);
+  expect(names.length === 1, `the download folder holds ${names.join(', ')}`);
+  return { name: names[0], bytes: fs.readFileSync(path.join(dir, names[0])) };
+}
+
+async function resultItem(page, list, name) {
+  const items = await page.$$(`#${list} li`);
+  for (const item of items) {
+    if ((await item.evaluate((li) => li.dataset.name)) === name) {
+      return item;
+    }
+  }
+  throw new Error(`no result for ${name}`);
+}
+
+async function messagesOf(item) {
+  return item.evaluate((li) => {
+    const shown = li.querySelector('pre.messages');
+    return shown ? shown.textContent : '';
+  });
+}
+
+// Every result of a batch against what the native converter did.
+async function compareConversions(page, expected) {
+  for (const want of expected) {
+    const item = await resultItem(page, 'model-results', want.name);
+    const messages = await messagesOf(item);
+    expect(messages === want.messages, `${want.name}: the page said ${JSON.stringify(messages)}, the program ${JSON.stringify(want.messages)}`);
+    const links = await item.$$('a.download');
+    if (!want.obj) {
+      expect(links.length === 0, `${want.name}: the page offers a file the program does not write`);
+      continue;
+    }
+    expect(links.length === 1, `${want.name}: the page offers ${links.length} files`);
+    const got = await download(links[0]);
+    expect(got.name === want.objName, `${want.name}: downloaded as ${got.name}, not ${want.objName}`);
+    expect(got.bytes.equals(want.obj), `${want.name}: ${got.name} differs from the program's`);
+  }
+}
+
+// The share of the canvas's pixels that are not its background.
+async function drawnShare(page) {
+  const shot = decodePng(await (await page.$('#preview')).screenshot());
+  const background = [0x20, 0x24, 0x2c];
+  let drawn = 0;
+  for (let k = 0; k < shot.width * shot.height; ++k) {
+    const p = k * shot.channels;
+    const distance = [0, 1, 2].reduce((sum, c) => sum + Math.abs(shot.pixels[p + c] - background[c]), 0);
+    if (distance > 24) {
+      ++drawn;
+    }
+  }
+  return { share: drawn / (shot.width * shot.height), shot };
+}
+
+function onlyItsOwnFile(record, url) {
+  const others = record.requests.filter(
+    (request) => request !== url && !request.startsWith('data:') && !request.startsWith('blob:'),
+  );
+  expect(others.length === 0, `requests beyond the page: ${others.join(', ')}`);
+  expect(record.errors.length === 0, `errors: ${record.errors.join(' | ')}`);
+}
+
+// --- Served from 127.0.0.1 ---------------------------------------------------
+
+const html = fs.readFileSync(pageFile);
+const server = http.createServer((request, response) => {
+  if (request.url === '/beetle2obj.html') {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    response.end(html);
+  } else {
+    response.writeHead(404);
+    response.end();
+  }
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const servedUrl = `http://127.0.0.1:${server.address().port}/beetle2obj.html`;
+const served = await openPage(servedUrl);
+const page = served.page;
+
+const models = folder('models');
+await check('models converted in one batch are the program\'s, byte for byte', async () => {
+  copyModel(path.join(root, 'example/cube'), path.join(models, 'cube'));
+  make(models, 'sphere', '24', '48', 'sphere');
+  make(models, 'torus', '40', '30', 'torus');
+  make(models, 'scatter', '2000', '5', 'scatter');
+  make(models, 'extremes', 'extremes');
+  make(models, 'torus', '256', '256', 'large');
+  const expected = nativeConversions(models);
+  const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
+  expect(expected.find((e) => e.name === 'cube.inf').obj.equals(golden), 'the native example is not the golden file');
+  await upload(page, '#model-files', filesBelow(models).map((f) => path.join(models, f)));
+  await compareConversions(page, expected);
+});
+
+await check('the preview draws the model with its counts', async () => {
+  const torus = await resultItem(page, 'model-results', 'torus.inf');
+  await (await torus.$('button.show')).click();
+  const counts = await page.$eval('#preview-counts', (p) => p.textContent);
+  expect(counts === '1,200 vertices, 2,400 triangles', `the counts read "${counts}"`);
+  const { share } = await drawnShare(page);
+  expect(share > 0.05, `only ${(share * 100).toFixed(1)} % of the canvas is drawn`);
+});
+
+await check('keys turn and zoom the preview', async () => {
+  await page.focus('#preview');
+  const before = (await drawnShare(page)).shot.pixels;
+  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp']) {
+    await page.keyboard.press(key);
+  }
+  const turned = (await drawnShare(page)).shot.pixels;
+  expect(!turned.equals(before), 'the arrow keys did not turn the model');
+  const zoomedOut = await (async () => {
+    for (let k = 0; k < 4; ++k) {
+      await page.keyboard.press('-');
+    }
+    return drawnShare(page);
+  })();
+  const near = await (async () => {
+    await page.keyboard.press('0');
+    return drawnShare(page);
+  })();
+  expect(zoomedOut.share < near.share, 'the - key did not zoom out');
+});
+
+await check('bad inputs give the program\'s messages and output', async () => {
+  const bad = folder('bad');
+  copyModel(path.join(root, 'example/cube'), path.join(bad, 'largest'));
+  fs.writeFileSync(path.join(bad, 'largest.inf'), u32(0xffffffff, 0xffffffff));
+  copyModel(path.join(root, 'example/cube'), path.join(bad, 'short'));
+  for (const extension of companions) {
+    const file = path.join(bad, `short${extension}`);
+    fs.truncateSync(file, fs.statSync(file).size - 1);
+  }
+  fs.writeFileSync(path.join(bad, 'empty.inf'), '');
+  fs.writeFileSync(path.join(bad, 'seven.inf'), '1234567');
+  fs.writeFileSync(path.join(bad, 'missing.inf'), u32(3, 1));
+  fs.writeFileSync(path.join(bad, 'hollow.inf'), u32(3, 1));
+  for (const extension of companions) {
+    fs.writeFileSync(path.join(bad, `hollow${extension}`), '');
+  }
+  const expected = nativeConversions(bad);
+  expect(expected.length === 6, `${expected.length} headers`);
+  await upload(page, '#model-files', filesBelow(bad).map((f) => path.join(bad, f)));
+  await compareConversions(page, expected);
+});
+
+await check('companions are found in any case, as on Windows', async () => {
+  const lower = folder('case', 'lower');
+  const upper = folder('case', 'upper');
+  make(lower, 'sphere', '6', '8', 'car');
+  copyModel(path.join(lower, 'car'), path.join(upper, 'CAR'), ['.INF', '.Ver', '.NOR', '.tri']);
+  const [want] = nativeConversions(lower);
+  await upload(page, '#model-files', filesBelow(upper).map((f) => path.join(upper, f)));
+  await compareConversions(page, [{ ...want, name: 'CAR.INF', objName: 'CAR.obj' }]);
+});
+
+await check('a whole folder converts every model in it, names in any script', async () => {
+  const tree = folder('tree');
+  make(folder('tree', 'a'), 'sphere', '12', '16', 'car');
+  make(folder('tree', 'Käfer 甲虫'), 'torus', '12', '10', '車');
+  // After a folder the name ends at its first full stop: old.hi.inf looks
+  // for old.ver, as the program does when given this path.
+  make(folder('tree', 'b'), 'cube', 'old.hi');
+  const expected = nativeConversions(tree, scratch);
+  expect(expected.length === 3, `${expected.length} headers`);
+  expect(expected.filter((e) => e.messages === '').length === 2, 'the native program did not convert two');
+  await upload(page, '#model-folder', [tree]);
+  await compareConversions(page, expected);
+});
+
+await check('files dropped on the zone convert', async () => {
+  const files = ['.inf', ...companions].map((extension) => ({
+    name: `cube${extension}`,
+    base64: fs.readFileSync(path.join(root, 'example/cube' + extension)).toString('base64'),
+  }));
+  await handled(page, () =>
+    page.evaluate((given) => {
+      const transfer = new DataTransfer();
+      for (const { name, base64 } of given) {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name));
+      }
+      const zone = document.getElementById('model-drop');
+      zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, files),
+  );
+  const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
+  await compareConversions(page, [{ name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' }]);
+});
+
+// What obj2beetle says and writes, run as `obj2beetle NAME.obj out/NAME.inf
+// [TEMPLATE]` in the folder.
+function nativeWriteBack(dir, obj, template) {
+  const base = obj.slice(0, obj.indexOf('.'));
+  const out = folder(path.relative(scratch, dir), `out-${base}`);
+  fs.rmSync(out, { recursive: true, force: true });
+  fs.mkdirSync(out);
+  const result = run(back, [obj, path.join(path.basename(out), `${base}.inf`), ...(template ? [template] : [])], dir);
+  const files = ['.inf', ...companions]
+    .map((extension) => [`${base}${extension}`, path.join(out, base + extension)])
+    .filter(([, file]) => fs.existsSync(file))
+    .map(([name, file]) => [name, fs.readFileSync(file)]);
+  return { name: obj, messages: result.err, status: result.status, files };
+}
+
+async function compareWriteBacks(expected) {
+  for (const want of expected) {
+    const item = await resultItem(page, 'obj-results', want.name);
+    const messages = await messagesOf(item);
+    expect(messages === want.messages, `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(want.messages)}`);
+    const links = await item.$$('a.download');
+    if (want.status !== 0) {
+      expect(links.length === 0, `${want.name}: the page offers files after a failure`);
+      continue;
+    }
+    expect(links.length === 5, `${want.name}: the page offers ${links.length} files`);
+    const zip = await download(links[0]);
+    const base = want.name.slice(0, want.name.indexOf('.'));
+    expect(zip.name === `${base}.zip`, `the zip is named ${zip.name}`);
+    const inZip = unzipSync(new Uint8Array(zip.bytes));
+    expect(Object.keys(inZip).sort().join() === want.files.map(([n]) => n).sort().join(), `the zip holds ${Object.keys(inZip)}`);
+    for (const [k, [name, bytes]] of want.files.entries()) {
+      expect(Buffer.from(inZip[name]).equals(bytes), `${name} in the zip differs from obj2beetle's`);
+      const single = await download(links[k + 1]);
+      expect(single.name === name && single.bytes.equals(bytes), `${name} alone: ${single.name} differs`);
+    }
+  }
+}
+
+await check('OBJ files written back are obj2beetle\'s, with and without a template', async () => {
+  const dir = folder('back');
+  make(dir, 'sphere', '24', '48', 'sphere');
+  // Bytes the converter does not read, which the template lends.
+  fs.appendFileSync(path.join(dir, 'sphere.inf'), Buffer.from('unknown header bytes'));
+  expect(run(converter, ['sphere.inf'], dir).out === '', 'the sphere does not convert');
+  make(dir, 'torus', '20', '12', 'torus');
+  expect(run(converter, ['torus.inf'], dir).out === '', 'the torus does not convert');
+  fs.renameSync(path.join(dir, 'torus.obj'), path.join(dir, 'edited.obj'));
+  for (const extension of ['.inf', ...companions]) {
+    fs.rmSync(path.join(dir, `torus${extension}`));
+  }
+  const expected = [nativeWriteBack(dir, 'edited.obj'), nativeWriteBack(dir, 'sphere.obj', 'sphere.inf')];
+  for (const folderName of ['out-edited', 'out-sphere']) {
+    fs.rmSync(path.join(dir, folderName), { recursive: true });
+  }
+  await upload(page, '#obj-files', filesBelow(dir).map((f) => path.join(dir, f)));
+  await compareWriteBacks(expected);
+  const quiet = await (await resultItem(page, 'obj-results', 'sphere.obj')).evaluate((li) => li.textContent);
+  expect(quiet.includes('with sphere.inf as the template'), 'the page does not name the template');
+});
+
+await check('bad OBJ files give obj2beetle\'s messages and no files', async () => {
+  const dir = folder('bad-obj');
+  const triangle = 'v 0 0 0\nv 1 0 0\nv 0 1 0\n';
+  fs.writeFileSync(path.join(dir, 'zero.obj'), `${triangle}f 0 1 2\n`);
+  fs.writeFileSync(path.join(dir, 'beyond.obj'), `${triangle}f 1 2 4\n`);
+  fs.writeFileSync(path.join(dir, 'malformed.obj'), 'v 1 2 x3\n');
+  fs.writeFileSync(path.join(dir, 'comma.obj'), 'v 1 2 3\nv 1,5 2 3\n');
+  fs.writeFileSync(path.join(dir, 'empty.obj'), '');
+  fs.writeFileSync(path.join(dir, 'two.obj'), `${triangle}f 1 2\n`);
+  fs.writeFileSync(path.join(dir, 'many.obj'), 'v 0 0 0\n'.repeat(65537) + 'f 1 2 65537\n');
+  const expected = filesBelow(dir).map((obj) => nativeWriteBack(dir, obj));
+  for (const want of expected) {
+    expect(want.status === 1 && want.messages !== '', `${want.name}: obj2beetle did not fail`);
+  }
+  await upload(page, '#obj-files', filesBelow(dir).filter((f) => f.endsWith('.obj')).map((f) => path.join(dir, f)));
+  await compareWriteBacks(expected);
+});
+
+await check('every control is reached with the Tab key, and Enter opens the file chooser', async () => {
+  await page.evaluate(() => document.activeElement && document.activeElement.blur());
+  const reached = new Set();
+  for (let k = 0; k < 80; ++k) {
+    await page.keyboard.press('Tab');
+    reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
+  }
+  for (const id of ['model-drop', 'model-files', 'model-folder', 'download', 'show', 'preview', 'obj-drop', 'obj-files']) {
+    expect(reached.has(id), `Tab never reaches ${id}`);
+  }
+  // Chromium opens a chooser only for the page in front. A key press that
+  // opens none fails all three tries.
+  let chooser = null;
+  await page.bringToFront();
+  for (let attempt = 0; attempt < 3 && !chooser; ++attempt) {
+    await page.focus('#model-drop');
+    [chooser] = await Promise.all([
+      page.waitForFileChooser({ timeout: 5000 }).catch(() => null),
+      page.keyboard.press('Enter'),
+    ]);
+  }
+  expect(chooser, 'Enter on the drop zone opens no file chooser');
+  expect(chooser.isMultiple(), 'the chooser takes one file only');
+  await chooser.cancel();
+});
+
+await check('at 360 px wide nothing needs scrolling sideways', async () => {
+  await page.setViewport({ width: 360, height: 740 });
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const width = await page.evaluate(() => document.documentElement.scrollWidth);
+  expect(width <= 360, `the page is ${width} px wide`);
+  await page.screenshot({ path: path.join(artefacts, 'page-360.png') });
+  const { share } = await drawnShare(page);
+  expect(share > 0.05, 'the narrow preview is empty');
+});
+
+await check('the served page asked for nothing beyond its own file', async () => {
+  onlyItsOwnFile(served.record, servedUrl);
+});
+await served.page.close();
+server.close();
+
+// --- Opened from disk ----------------------------------------------------------
+
+const fileUrl = pathToFileURL(pageFile).href;
+const opened = await openPage(fileUrl);
+await check('opened from disk, the page converts and draws', async () => {
+  const dir = folder('from-disk');
+  make(dir, 'torus', '48', '32', 'torus');
+  const expected = nativeConversions(dir);
+  await opened.page.setViewport({ width: 900, height: 900 });
+  await upload(opened.page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
+  const item = await resultItem(opened.page, 'model-results', 'torus.inf');
+  const got = await download(await item.$('a.download'));
+  expect(got.bytes.equals(expected[0].obj), 'the OBJ file differs from the program\'s');
+  const { share } = await drawnShare(opened.page);
+  expect(share > 0.05, 'the preview is empty');
+  await opened.page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
+  onlyItsOwnFile(opened.record, fileUrl);
+});
+
+await browser.close();
+fs.rmSync(scratch, { recursive: true, force: true });
+fs.rmSync(profile, { recursive: true, force: true });
+console.log(failures === 0 ? 'page: all passed' : `page: ${failures} FAILED`);
+process.exit(failures === 0 ? 0 : 1);
