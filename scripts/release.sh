@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the release archives into dist/:
+#   beetle2obj-VERSION-web.html
+#       the page that converts in a browser, one self-contained file
 #   beetle2obj-VERSION-windows-x86.zip, beetle2obj-VERSION-windows-x64.zip
 #       one top folder of the archive's name: beetle2obj.exe, obj2beetle.exe,
-#       README.txt (the users' part of the README, CR LF line ends),
-#       LICENSE.txt, example/
+#       beetle2obj-web.html, README.txt (the users' part of the README, CR LF
+#       line ends), LICENSE.txt, example/
 #   beetle2obj-VERSION-linux-x86_64.tar.gz
 #       one top folder of that name: bin/beetle2obj, bin/obj2beetle,
-#       share/man/man1/ (both manual pages), share/doc/beetle2obj/, example/
+#       share/man/man1/ (both manual pages), share/doc/beetle2obj/,
+#       share/beetle2obj/beetle2obj-web.html, example/
 #   beetle2obj_VERSION_amd64.deb
 #       /usr/bin/beetle2obj, /usr/bin/obj2beetle, their manual pages
-#       (gzipped) and documents
+#       (gzipped), documents and /usr/share/beetle2obj/beetle2obj-web.html
 # VERSION is the one in CMakeLists.txt. The archives depend on nothing but
 # the sources: every time stamp is the last commit's (SOURCE_DATE_EPOCH),
 # entries are sorted, owners and modes fixed, and no build path is kept.
@@ -19,6 +22,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/setup.sh windows
 bash scripts/setup.sh release
+bash scripts/setup.sh web
 
 version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
@@ -50,25 +54,33 @@ users_readme() {
   awk '/^## Building and testing/ {exit} {print}' README.md
 }
 
+echo "== web"
+page=dist/beetle2obj-$version-web.html
+bash scripts/build-web.sh "$page" "$work/web" >/dev/null
+
 echo "== linux"
 cmake -S . -B "$work/linux" -DCMAKE_BUILD_TYPE=Release -DBEETLE2OBJ_TESTS=OFF >/dev/null
 cmake --build "$work/linux" --target beetle2obj obj2beetle -j "$jobs" >/dev/null
 name=beetle2obj-$version-linux-x86_64
 cmake --install "$work/linux" --prefix "$work/stage/$name" --strip >/dev/null
 copy_example "$work/stage/$name"
+mkdir -p "$work/stage/$name/share/beetle2obj"
+cp "$page" "$work/stage/$name/share/beetle2obj/beetle2obj-web.html"
 settle "$work/stage/$name"
 tar -C "$work/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --format=gnu -cf - "$name" | gzip -9n >"dist/$name.tar.gz"
 
 echo "== deb"
 deb=$work/deb
-mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/beetle2obj"
+mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/beetle2obj" \
+  "$deb/usr/share/beetle2obj"
 for program in beetle2obj obj2beetle; do
   cp "$work/stage/$name/bin/$program" "$deb/usr/bin/"
   gzip -9n <"doc/$program.1" >"$deb/usr/share/man/man1/$program.1.gz"
 done
 cp LICENSE "$deb/usr/share/doc/beetle2obj/copyright"
 cp README.md "$deb/usr/share/doc/beetle2obj/README.md"
+cp "$page" "$deb/usr/share/beetle2obj/beetle2obj-web.html"
 size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
 cat >"$deb/DEBIAN/control" <<CONTROL
 Package: beetle2obj
@@ -103,6 +115,7 @@ for arch in x86 x64; do
   folder=$work/stage/$name
   mkdir -p "$folder"
   cp "$work/windows-$arch/beetle2obj.exe" "$work/windows-$arch/obj2beetle.exe" "$folder/"
+  cp "$page" "$folder/beetle2obj-web.html"
   users_readme | sed 's/$/\r/' >"$folder/README.txt"
   sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
   copy_example "$folder"

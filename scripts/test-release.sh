@@ -3,8 +3,9 @@
 # would: unpacked into an empty temporary folder, the program converts the
 # shipped example into the expected bytes (the .exe files under Wine; the
 # .deb unpacked with dpkg-deb -x, never installed). Then it checks what each
-# archive holds, the manual page, and that a second clone in another folder
-# gives byte-identical archives.
+# archive holds, the manual page, that every archive carries the page as
+# dist/ has it, and that a second clone in another folder gives
+# byte-identical archives. (The page itself is tried by test-web.sh.)
 # Without the tools, and without root to install them, it says that it
 # skipped and succeeds.
 set -euo pipefail
@@ -12,7 +13,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 export LC_ALL=C
 
-if ! { bash scripts/setup.sh && bash scripts/setup.sh windows && bash scripts/setup.sh release; }; then
+if ! { bash scripts/setup.sh && bash scripts/setup.sh windows && bash scripts/setup.sh release &&
+  bash scripts/setup.sh web; }; then
   echo "test: SKIPPED the release archives: a tool they need is missing (see above)"
   exit 0
 fi
@@ -33,8 +35,9 @@ for clone in first "second clone"; do
 done
 version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 dist=$scratch/first/dist
+web_page=beetle2obj-$version-web.html
 expected=(
-  "beetle2obj-$version-linux-x86_64.tar.gz" "beetle2obj-$version-windows-x64.zip"
+  "$web_page" "beetle2obj-$version-linux-x86_64.tar.gz" "beetle2obj-$version-windows-x64.zip"
   "beetle2obj-$version-windows-x86.zip" "beetle2obj_${version}_amd64.deb" SHA256SUMS)
 [ "$(ls "$dist")" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
   { ls "$dist"; echo "test: FAILED: dist/ does not hold the expected archives"; exit 1; }
@@ -71,14 +74,20 @@ convert_example() {
 no_build_path() {
   ! grep -aq -e "$scratch" -e "$root" "$1" || fail "$1 holds a build path"
 }
+no_build_path "$dist/$web_page"
+# Each archive carries the page as dist/ has it.
+same_page() {
+  cmp -s "$1" "$dist/$web_page" || fail "$1 is not $web_page"
+}
 
 name=beetle2obj-$version-linux-x86_64
 unpacked=$(mktemp -d -p "$scratch")
 tar -C "$unpacked" -xzf "$dist/$name.tar.gz"
 [ "$(ls "$unpacked")" = "$name" ] || fail "$name.tar.gz has not one top folder of its name"
 [ "$(cd "$unpacked/$name" && find . -type f | sort | tr '\n' ' ')" = \
-  "./bin/beetle2obj ./bin/obj2beetle ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./share/doc/beetle2obj/LICENSE ./share/doc/beetle2obj/README.md ./share/man/man1/beetle2obj.1 ./share/man/man1/obj2beetle.1 " ] ||
+  "./bin/beetle2obj ./bin/obj2beetle ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./share/beetle2obj/beetle2obj-web.html ./share/doc/beetle2obj/LICENSE ./share/doc/beetle2obj/README.md ./share/man/man1/beetle2obj.1 ./share/man/man1/obj2beetle.1 " ] ||
   fail "$name.tar.gz does not hold what it should"
+same_page "$unpacked/$name/share/beetle2obj/beetle2obj-web.html"
 for program in beetle2obj obj2beetle; do
   file "$unpacked/$name/bin/$program" | grep -q 'statically linked' || fail "$program is not static"
   no_build_path "$unpacked/$name/bin/$program"
@@ -98,8 +107,9 @@ done
 unpacked=$(mktemp -d -p "$scratch")
 dpkg-deb -x "$dist/$deb" "$unpacked"
 [ "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" = \
-  "./usr/bin/beetle2obj ./usr/bin/obj2beetle ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/copyright ./usr/share/man/man1/beetle2obj.1.gz ./usr/share/man/man1/obj2beetle.1.gz " ] ||
+  "./usr/bin/beetle2obj ./usr/bin/obj2beetle ./usr/share/beetle2obj/beetle2obj-web.html ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/copyright ./usr/share/man/man1/beetle2obj.1.gz ./usr/share/man/man1/obj2beetle.1.gz " ] ||
   fail "$deb does not hold what it should"
+same_page "$unpacked/usr/share/beetle2obj/beetle2obj-web.html"
 mkdir "$unpacked/example"
 cp "$root"/example/cube.{inf,ver,nor,tri} "$unpacked/example/"
 convert_example "$unpacked" "$unpacked/usr/bin/beetle2obj" "$unpacked/usr/bin/obj2beetle"
@@ -117,8 +127,9 @@ for arch in x86 x64; do
   (cd "$unpacked" && unzip -q "$dist/$name.zip")
   [ "$(ls "$unpacked")" = "$name" ] || fail "$name.zip has not one top folder of its name"
   [ "$(cd "$unpacked/$name" && find . -type f | sort | tr '\n' ' ')" = \
-    "./LICENSE.txt ./README.txt ./beetle2obj.exe ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./obj2beetle.exe " ] ||
+    "./LICENSE.txt ./README.txt ./beetle2obj-web.html ./beetle2obj.exe ./example/cube.inf ./example/cube.nor ./example/cube.tri ./example/cube.ver ./obj2beetle.exe " ] ||
     fail "$name.zip does not hold what it should"
+  same_page "$unpacked/$name/beetle2obj-web.html"
   grep -q $'Download\r$' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt has no CR LF line ends"
   ! grep -q '^## Building and testing' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt holds the developers' part"
   case $arch in
