@@ -296,25 +296,59 @@ await check('the preview draws the model with its counts', async () => {
   expect(share > 0.05, `only ${(share * 100).toFixed(1)} % of the canvas is drawn`);
 });
 
-await check('keys turn and zoom the preview', async () => {
-  await page.focus('#preview');
+// Whether doing something to the preview changes what it shows.
+async function changesTheView(act) {
   const before = (await drawnShare(page)).shot.pixels;
-  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp']) {
-    await page.keyboard.press(key);
+  await act();
+  return !(await drawnShare(page)).shot.pixels.equals(before);
+}
+
+await check('the mouse, touch and keys turn and zoom the preview', async () => {
+  const box = await (await page.$('#preview')).boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  expect(
+    await changesTheView(async () => {
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + 120, y + 30, { steps: 8 });
+      await page.mouse.up();
+    }),
+    'dragging with the mouse did not turn the model',
+  );
+  expect(
+    await changesTheView(() => page.mouse.wheel({ deltaY: -400 })),
+    'the wheel did not zoom',
+  );
+  expect(
+    await changesTheView(async () => {
+      await page.touchscreen.touchStart(x, y);
+      await page.touchscreen.touchMove(x - 100, y + 20);
+      await page.touchscreen.touchEnd();
+    }),
+    'dragging a finger did not turn the model',
+  );
+  await page.focus('#preview');
+  expect(
+    await changesTheView(async () => {
+      for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp']) {
+        await page.keyboard.press(key);
+      }
+    }),
+    'the arrow keys did not turn the model',
+  );
+  await page.keyboard.press('0');
+  const whole = await drawnShare(page);
+  for (let k = 0; k < 4; ++k) {
+    await page.keyboard.press('-');
   }
-  const turned = (await drawnShare(page)).shot.pixels;
-  expect(!turned.equals(before), 'the arrow keys did not turn the model');
-  const zoomedOut = await (async () => {
-    for (let k = 0; k < 4; ++k) {
-      await page.keyboard.press('-');
-    }
-    return drawnShare(page);
-  })();
-  const near = await (async () => {
-    await page.keyboard.press('0');
-    return drawnShare(page);
-  })();
-  expect(zoomedOut.share < near.share, 'the - key did not zoom out');
+  const far = await drawnShare(page);
+  for (let k = 0; k < 8; ++k) {
+    await page.keyboard.press('+');
+  }
+  const near = await drawnShare(page);
+  expect(far.share < whole.share && whole.share < near.share, `- and + do not zoom out and in: ${far.share}, ${whole.share}, ${near.share}`);
+  await page.keyboard.press('0');
 });
 
 await check('bad inputs give the program\'s messages and output', async () => {
