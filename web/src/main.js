@@ -13,7 +13,9 @@ const moduleReady = createPageModule({
 });
 
 const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
-const hasExtension = (name, extension) => name.toLowerCase().endsWith(extension);
+// The files whose names end in `extension`, in any case, sorted by name.
+const withExtension = (files, extension) =>
+  files.filter((f) => f.name.toLowerCase().endsWith(extension)).sort(byName);
 
 let preview = null;
 let previewError = '';
@@ -87,6 +89,11 @@ function addResult(list, { name, messages, quiet, links, geometry }) {
   return item;
 }
 
+// A result that is only a remark.
+function addNote(list, name, text) {
+  addResult(list, { name, quiet: text, links: [] });
+}
+
 function clearResults(list) {
   for (const url of offered[list]) {
     URL.revokeObjectURL(url);
@@ -107,13 +114,9 @@ async function pageWith(module, files) {
 async function convertModels(files) {
   const module = await moduleReady;
   clearResults('model-results');
-  const headers = files.filter((f) => hasExtension(f.name, '.inf')).sort(byName);
+  const headers = withExtension(files, '.inf');
   if (headers.length === 0) {
-    addResult('model-results', {
-      name: 'No header',
-      quiet: 'None of these files is a .inf file, the header of a model.',
-      links: [],
-    });
+    addNote('model-results', 'No header', 'None of these files is a .inf file, the header of a model.');
     return;
   }
   const page = await pageWith(module, files);
@@ -160,14 +163,10 @@ function templateFor(module, objName, headers, objCount) {
 async function writeBack(files) {
   const module = await moduleReady;
   clearResults('obj-results');
-  const objs = files.filter((f) => hasExtension(f.name, '.obj')).sort(byName);
-  const headers = files.filter((f) => hasExtension(f.name, '.inf')).sort(byName);
+  const objs = withExtension(files, '.obj');
+  const headers = withExtension(files, '.inf');
   if (objs.length === 0) {
-    addResult('obj-results', {
-      name: 'No OBJ file',
-      quiet: 'None of these files is a .obj file.',
-      links: [],
-    });
+    addNote('obj-results', 'No OBJ file', 'None of these files is a .obj file.');
     return;
   }
   for (const { name, file } of objs) {

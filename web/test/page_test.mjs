@@ -397,6 +397,15 @@ await check('a whole folder converts every model in it, names in any script', as
   await compareConversions(page, expected);
 });
 
+await check('files without a header or without an OBJ file are named as such', async () => {
+  await upload(page, '#model-files', [path.join(root, 'example/cube.ver')]);
+  const note = await (await resultItem(page, 'model-results', 'No header')).evaluate((li) => li.textContent);
+  expect(note.includes('None of these files is a .inf file'), `the page said "${note}"`);
+  await upload(page, '#obj-files', [path.join(root, 'example/cube.inf')]);
+  const other = await (await resultItem(page, 'obj-results', 'No OBJ file')).evaluate((li) => li.textContent);
+  expect(other.includes('None of these files is a .obj file'), `the page said "${other}"`);
+});
+
 await check('files dropped on the zone convert', async () => {
   const files = ['.inf', ...companions].map((extension) => ({
     name: `cube${extension}`,
