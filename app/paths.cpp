@@ -22,3 +22,12 @@ std::string baseNameOf(const std::string& path) {
   }
   return path.substr(0, path.rfind('.'));
 }
+
+std::string objPathOf(const std::string& headerPath) {
+  return folderOf(headerPath) + baseNameOf(headerPath) + ".obj";
+}
+
+std::string fileNameOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of(kSeparators);
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}

@@ -12,3 +12,11 @@ std::string folderOf(const std::string& path);
 // its first full stop ("C:\m.d\car.hi.inf" gives "car"); a bare name is cut at
 // its last one ("car.hi.inf" gives "car.hi").
 std::string baseNameOf(const std::string& path);
+
+// Where the converter writes the OBJ file of the header at `headerPath`:
+// folderOf + baseNameOf + ".obj".
+std::string objPathOf(const std::string& headerPath);
+
+// The file name alone: what follows the last separator ("m\n/car.obj"
+// gives "car.obj").
+std::string fileNameOf(const std::string& path);

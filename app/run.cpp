@@ -33,7 +33,7 @@ void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choos
     return;
   }
 
-  const std::string outputPath = folder + baseName + ".obj";
+  const std::string outputPath = objPathOf(path);
   if (io.files.isSameFile(path, outputPath)) {
     io.messages << kOutputIsHeader;
     return;

@@ -16,6 +16,17 @@ Mesh map(const std::string& text) {
   return mesh;
 }
 
+// Why the text, which reads, cannot be mapped.
+std::string mappingFault(const std::string& text) {
+  ObjData data;
+  ObjError error;
+  EXPECT_TRUE(readObj(text, data, error)) << error.what;
+  Mesh mesh;
+  std::string what;
+  EXPECT_FALSE(meshFromObj(data, mesh, what));
+  return what;
+}
+
 template <typename T>
 std::vector<T> values(const std::unique_ptr<T[]>& array, std::size_t count) {
   return std::vector<T>(array.get(), array.get() + count);
@@ -106,19 +117,12 @@ TEST(ObjMapping, NoFacesKeepsTheCounts) {
 
 TEST(ObjMapping, MoreThan65536VerticesIsAnError) {
   std::string text;
-  for (int k = 0; k < 65537; ++k) {
+  for (int k = 0; k < 65536; ++k) {
     text += "v 0 0 0\n";
   }
-  ObjData data;
-  ObjError error;
-  ASSERT_TRUE(readObj(text, data, error));
-  Mesh mesh;
-  std::string what;
-  EXPECT_FALSE(meshFromObj(data, mesh, what));
-  EXPECT_EQ(what, "the model needs 65537 vertices; a model file set holds at most 65536");
-  // Exactly 65,536 is fine.
-  data.positions.resize(3 * 65536);
-  EXPECT_TRUE(meshFromObj(data, mesh, what));
+  map(text);  // exactly 65,536 is fine
+  EXPECT_EQ(mappingFault(text + "v 0 0 0\n"),
+            "the model needs 65537 vertices; a model file set holds at most 65536");
 }
 
 // Attribute entries count too: with the layout kept, 65,537 texture
@@ -129,13 +133,8 @@ TEST(ObjMapping, AttributeEntriesCountTowardsTheLimit) {
     text += "vt 0 0\n";
   }
   text += "f 1/1/1 2/2/2 3/3/3\n";
-  ObjData data;
-  ObjError error;
-  ASSERT_TRUE(readObj(text, data, error));
-  Mesh mesh;
-  std::string what;
-  EXPECT_FALSE(meshFromObj(data, mesh, what));
-  EXPECT_EQ(what, "the model needs 65537 vertices; a model file set holds at most 65536");
+  EXPECT_EQ(mappingFault(text),
+            "the model needs 65537 vertices; a model file set holds at most 65536");
 }
 
 }  // namespace

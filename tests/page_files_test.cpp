@@ -125,10 +125,4 @@ TEST(PageFiles, GivingANameAgainReplacesItsBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), arrived), "new");
 }
 
-TEST(FileNameOf, TakesWhatFollowsTheLastSeparator) {
-  EXPECT_EQ(fileNameOf("m\\n/car.obj"), "car.obj");
-  EXPECT_EQ(fileNameOf("car.obj"), "car.obj");
-  EXPECT_EQ(fileNameOf("m\\"), "");
-}
-
 }  // namespace

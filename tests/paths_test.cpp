@@ -33,4 +33,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"m\\", "m\\", ""}, PathCase{".inf", "", ""},
                     PathCase{"car.", "", "car"}));
 
+TEST(FileNameOf, TakesWhatFollowsTheLastSeparator) {
+  EXPECT_EQ(fileNameOf("m\\n/car.obj"), "car.obj");
+  EXPECT_EQ(fileNameOf("car.obj"), "car.obj");
+  EXPECT_EQ(fileNameOf("m\\"), "");
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 //   const page = new module.Page();
 //   page.give("car.inf", bytes);          // Uint8Array, for every file given
 //   const messages = page.convert("car.inf");
-//   const obj = page.take(page.objPathOf("car.inf"));   // Uint8Array or null
+//   const obj = page.take(module.objPathOf("car.inf"));   // Uint8Array or null
 //   const status = page.writeBack(["car.obj", "car.inf", "old/car.inf"]);
 //   page.errors();                        // what obj2beetle said
 //
@@ -35,11 +35,6 @@ class Page {
       return std::string();
     });
     return messages.str();
-  }
-
-  // Where the converter writes the OBJ file of a header.
-  std::string objPathOf(const std::string& header) const {
-    return folderOf(header) + baseNameOf(header) + ".obj";
   }
 
   // Runs obj2beetle with these arguments; returns its exit status.
@@ -82,11 +77,11 @@ EMSCRIPTEN_BINDINGS(page) {
   emscripten::register_vector<std::string>("StringList");
   emscripten::function("baseNameOf", &baseNameOf);
   emscripten::function("fileNameOf", &fileNameOf);
+  emscripten::function("objPathOf", &objPathOf);
   emscripten::class_<Page>("Page")
       .constructor<>()
       .function("give", &Page::give)
       .function("convert", &Page::convert)
-      .function("objPathOf", &Page::objPathOf)
       .function("writeBack", &Page::writeBack)
       .function("errors", &Page::errors)
       .function("writtenNames", &Page::writtenNames)

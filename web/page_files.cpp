@@ -82,8 +82,3 @@ bool PageFiles::exists(const std::string& path) {
 bool PageFiles::remove(const std::string& path) {
   return written_.remove(path);
 }
-
-std::string fileNameOf(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  return separator == std::string::npos ? path : path.substr(separator + 1);
-}

@@ -43,6 +43,3 @@ class PageFiles final : public FileSystem {
   MemoryFileSystem written_;
   std::vector<std::string> order_;
 };
-
-// The file name alone: what follows the last `/` or `\`.
-std::string fileNameOf(const std::string& path);

@@ -102,13 +102,17 @@ function clearResults(list) {
   document.getElementById(list).replaceChildren();
 }
 
-// Gives every file to a fresh set of the programs' files.
+// Reads every file once and gives it to a fresh set of the programs' files;
+// returns that and the bytes read, by name.
 async function pageWith(module, files) {
   const page = new module.Page();
+  const bytesOf = new Map();
   for (const { name, file } of files) {
-    page.give(name, new Uint8Array(await file.arrayBuffer()));
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    page.give(name, bytes);
+    bytesOf.set(name, bytes);
   }
-  return page;
+  return [page, bytesOf];
 }
 
 async function convertModels(files) {
@@ -119,12 +123,12 @@ async function convertModels(files) {
     addNote('model-results', 'No header', 'None of these files is a .inf file, the header of a model.');
     return;
   }
-  const page = await pageWith(module, files);
+  const [page] = await pageWith(module, files);
   try {
     let first = true;
     for (const { name } of headers) {
       const messages = page.convert(name);
-      const objPath = page.objPathOf(name);
+      const objPath = module.objPathOf(name);
       const bytes = page.take(objPath);
       const links = [];
       let geometry = null;
@@ -169,51 +173,56 @@ async function writeBack(files) {
     addNote('obj-results', 'No OBJ file', 'None of these files is a .obj file.');
     return;
   }
-  for (const { name, file } of objs) {
-    const page = await pageWith(module, files);
-    const args = new module.StringList();
-    try {
-      const output = `${module.baseNameOf(name)}.inf`;
-      const template = templateFor(module, name, headers, objs.length);
-      for (const argument of [name, output, template].filter(Boolean)) {
-        args.push_back(argument);
-      }
-      const status = page.writeBack(args);
-      const written = [];
-      if (status === 0) {
-        const base = output.slice(0, -4);
-        for (const extension of ['.inf', '.ver', '.nor', '.tri']) {
-          const bytes = page.take(base + extension);
-          if (bytes) {
-            written.push([base + extension, bytes]);
+  // One set of files serves every OBJ file: take() empties what each run
+  // writes, and obj2beetle writes all four files or none.
+  const [page, bytesOf] = await pageWith(module, files);
+  try {
+    for (const { name } of objs) {
+      const args = new module.StringList();
+      try {
+        const base = module.baseNameOf(name);
+        const output = `${base}.inf`;
+        const template = templateFor(module, name, headers, objs.length);
+        for (const argument of [name, output, template].filter(Boolean)) {
+          args.push_back(argument);
+        }
+        const status = page.writeBack(args);
+        const written = [];
+        if (status === 0) {
+          for (const extension of ['.inf', '.ver', '.nor', '.tri']) {
+            const bytes = page.take(base + extension);
+            if (bytes) {
+              written.push([base + extension, bytes]);
+            }
           }
         }
-      }
-      const links = [];
-      if (written.length > 0) {
-        const zip = zipSync(Object.fromEntries(written), { level: 6 });
-        links.push(downloadLink('obj-results', `${output.slice(0, -4)}.zip`, zip, 'application/zip'));
-        for (const [path, bytes] of written) {
-          links.push(downloadLink('obj-results', path, bytes, 'application/octet-stream'));
+        const links = [];
+        if (written.length > 0) {
+          const zip = zipSync(Object.fromEntries(written), { level: 6 });
+          links.push(downloadLink('obj-results', `${base}.zip`, zip, 'application/zip'));
+          for (const [path, bytes] of written) {
+            links.push(downloadLink('obj-results', path, bytes, 'application/octet-stream'));
+          }
         }
+        const geometry = status === 0 ? geometryFromObj(new TextDecoder().decode(bytesOf.get(name))) : null;
+        addResult('obj-results', {
+          name,
+          messages: page.errors(),
+          quiet: template
+            ? `Written with ${template} as the template.`
+            : 'Written without a template.',
+          links,
+          geometry,
+        });
+        if (geometry && name === objs[0].name) {
+          showInPreview(name, geometry);
+        }
+      } finally {
+        args.delete();
       }
-      const geometry = status === 0 ? geometryFromObj(await file.text()) : null;
-      addResult('obj-results', {
-        name,
-        messages: page.errors(),
-        quiet: template
-          ? `Written with ${template} as the template.`
-          : 'Written without a template.',
-        links,
-        geometry,
-      });
-      if (geometry && name === objs[0].name) {
-        showInPreview(name, geometry);
-      }
-    } finally {
-      args.delete();
-      page.delete();
     }
+  } finally {
+    page.delete();
   }
 }
 

@@ -88,30 +88,28 @@ function filesBelow(dir) {
     .sort();
 }
 
-// The converter's base name: after a separator the name is cut at its first
-// full stop, a bare name at its last.
-function baseNameOf(argument) {
-  const separator = Math.max(argument.lastIndexOf('/'), argument.lastIndexOf('\\'));
-  const name = argument.slice(separator + 1);
-  const dot = separator >= 0 ? name.indexOf('.') : name.lastIndexOf('.');
-  return dot < 0 ? name : name.slice(0, dot);
-}
-
 // What the converter says and writes for each header below a folder. With
 // `from` a folder above, it is run there on the header's path from it, as
 // the page runs it on a folder's files; else in the header's own folder.
+// The OBJ file is whatever .obj file the run leaves beside the header (the
+// folders hold none before), so its name is the program's own.
 function nativeConversions(dir, from = null) {
+  const objFilesIn = (folderPath) => fs.readdirSync(folderPath).filter((f) => f.endsWith('.obj'));
   return filesBelow(dir)
     .filter((relative) => relative.toLowerCase().endsWith('.inf'))
     .map((relative) => {
-      const cwd = from ?? path.join(dir, path.dirname(relative));
+      const headerDir = path.join(dir, path.dirname(relative));
+      const cwd = from ?? headerDir;
       const argument = from ? path.relative(from, path.join(dir, relative)) : path.basename(relative);
-      const objName = `${baseNameOf(argument)}.obj`;
-      const objFile = path.join(dir, path.dirname(relative), objName);
-      fs.rmSync(objFile, { force: true });
+      expect(objFilesIn(headerDir).length === 0, `${headerDir} holds an OBJ file already`);
       const result = run(converter, [argument], cwd);
-      const obj = fs.existsSync(objFile) ? fs.readFileSync(objFile) : null;
-      fs.rmSync(objFile, { force: true });
+      const written = objFilesIn(headerDir);
+      expect(written.length <= 1, `the converter wrote ${written.join(', ')}`);
+      const objName = written.length === 1 ? written[0] : null;
+      const obj = objName ? fs.readFileSync(path.join(headerDir, objName)) : null;
+      if (objName) {
+        fs.rmSync(path.join(headerDir, objName));
+      }
       return { name: argument, messages: result.out, obj, objName };
     });
 }
