@@ -513,20 +513,26 @@ await check('every control is reached with the Tab key, and Enter opens the file
   for (const id of ['model-drop', 'model-files', 'model-folder', 'download', 'show', 'preview', 'obj-drop', 'obj-files']) {
     expect(reached.has(id), `Tab never reaches ${id}`);
   }
-  // Chromium opens a chooser only for the page in front. A key press that
-  // opens none fails all three tries.
-  let chooser = null;
-  await page.bringToFront();
-  for (let attempt = 0; attempt < 3 && !chooser; ++attempt) {
-    await page.focus('#model-drop');
-    [chooser] = await Promise.all([
-      page.waitForFileChooser({ timeout: 5000 }).catch(() => null),
-      page.keyboard.press('Enter'),
-    ]);
-  }
+  // The chooser is intercepted through a session of its own, switched on
+  // (and answered) before the key is pressed: puppeteer's waitForFileChooser
+  // switches interception on while the key press is already on its way, and
+  // a chooser that opens before it is lost.
+  const session = await page.createCDPSession();
+  await session.send('Page.enable');
+  await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
+  const opened = new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(null), 10000);
+    session.once('Page.fileChooserOpened', (event) => {
+      clearTimeout(timer);
+      resolve(event);
+    });
+  });
+  await page.focus('#model-drop');
+  await page.keyboard.press('Enter');
+  const chooser = await opened;
+  await session.detach();
   expect(chooser, 'Enter on the drop zone opens no file chooser');
-  expect(chooser.isMultiple(), 'the chooser takes one file only');
-  await chooser.cancel();
+  expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
 });
 
 await check('at 360 px wide nothing needs scrolling sideways', async () => {
