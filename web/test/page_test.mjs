@@ -146,6 +146,18 @@ async function openPage(url) {
       record.errors.push(message.text());
     }
   });
+  // Every Blob the page offers at an address, kept by that address, so that
+  // a link's bytes can be read without the browser downloading them.
+  await page.evaluateOnNewDocument(() => {
+    const offered = new Map();
+    const create = URL.createObjectURL;
+    URL.createObjectURL = (object) => {
+      const address = create.call(URL, object);
+      offered.set(address, object);
+      return address;
+    };
+    Object.defineProperty(window, 'offeredForTest', { value: offered });
+  });
   await page.setViewport({ width: 1000, height: 900 });
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
@@ -169,7 +181,11 @@ async function upload(page, selector, paths) {
   await handled(page, () => input.uploadFile(...paths));
 }
 
-// Clicks a download link and returns the file that arrives.
+// Clicks a download link and returns the file that arrives. Chromium lets a
+// tab start only a few downloads in quick succession (the "download multiple
+// files" guard; in headless mode nothing answers it, and the download never
+// starts), so a test clicks one link per fresh tab and reads the others with
+// offeredFile.
 async function download(link) {
   const dir = fs.mkdtempSync(path.join(scratch, 'download-'));
   await cdp.send('Browser.setDownloadBehavior', {
@@ -193,6 +209,25 @@ async function download(link) {
   const names = fs.readdirSync(dir);
   expect(names.length === 1, `the download folder holds ${names.join(', ')}`);
   return { name: names[0], bytes: fs.readFileSync(path.join(dir, names[0])) };
+}
+
+// The file a download link offers: the name it asks the browser to save it
+// under, and the bytes of the Blob at its address.
+async function offeredFile(link) {
+  const { name, base64 } = await link.evaluate(async (a) => {
+    const blob = window.offeredForTest.get(a.href);
+    if (!blob) {
+      return { name: a.download, base64: null };
+    }
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    }
+    return { name: a.download, base64: btoa(text) };
+  });
+  expect(base64 !== null, `the link to ${name} offers no Blob of the page's`);
+  return { name, bytes: Buffer.from(base64, 'base64') };
 }
 
 async function resultItem(page, list, name) {
@@ -224,7 +259,7 @@ async function compareConversions(page, expected) {
       continue;
     }
     expect(links.length === 1, `${want.name}: the page offers ${links.length} files`);
-    const got = await download(links[0]);
+    const got = await offeredFile(links[0]);
     expect(got.name === want.objName, `${want.name}: downloaded as ${got.name}, not ${want.objName}`);
     expect(got.bytes.equals(want.obj), `${want.name}: ${got.name} differs from the program's`);
   }
@@ -450,14 +485,14 @@ async function compareWriteBacks(expected) {
       continue;
     }
     expect(links.length === 5, `${want.name}: the page offers ${links.length} files`);
-    const zip = await download(links[0]);
+    const zip = await offeredFile(links[0]);
     const base = want.name.slice(0, want.name.indexOf('.'));
     expect(zip.name === `${base}.zip`, `the zip is named ${zip.name}`);
     const inZip = unzipSync(new Uint8Array(zip.bytes));
     expect(Object.keys(inZip).sort().join() === want.files.map(([n]) => n).sort().join(), `the zip holds ${Object.keys(inZip)}`);
     for (const [k, [name, bytes]] of want.files.entries()) {
       expect(Buffer.from(inZip[name]).equals(bytes), `${name} in the zip differs from obj2beetle's`);
-      const single = await download(links[k + 1]);
+      const single = await offeredFile(links[k + 1]);
       expect(single.name === name && single.bytes.equals(bytes), `${name} alone: ${single.name} differs`);
     }
   }
@@ -483,6 +518,46 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
   await compareWriteBacks(expected);
   const quiet = await (await resultItem(page, 'obj-results', 'sphere.obj')).evaluate((li) => li.textContent);
   expect(quiet.includes('with sphere.inf as the template'), 'the page does not name the template');
+});
+
+// Gives a fresh tab of the served page files, clicks one of the links of
+// a result, the tab's first download, and returns the file that arrives
+// after checking it against what the link offers.
+async function downloadInFreshTab(input, files, list, name, linkIndex) {
+  const fresh = await openPage(servedUrl);
+  try {
+    await upload(fresh.page, input, files);
+    const links = await (await resultItem(fresh.page, list, name)).$$('a.download');
+    expect(links.length > linkIndex, `${name}: the page offers ${links.length} files`);
+    const offered = await offeredFile(links[linkIndex]);
+    const got = await download(links[linkIndex]);
+    expect(got.name === offered.name, `${name}: downloaded as ${got.name}, offered as ${offered.name}`);
+    expect(got.bytes.equals(offered.bytes), `${name}: ${got.name} differs from what the link offers`);
+    onlyItsOwnFile(fresh.record, servedUrl);
+    return got;
+  } finally {
+    await fresh.page.close();
+  }
+}
+
+await check('a click downloads each kind of file under its name', async () => {
+  const cube = ['.inf', ...companions].map((extension) => path.join(root, `example/cube${extension}`));
+  const obj = await downloadInFreshTab('#model-files', cube, 'model-results', 'cube.inf', 0);
+  const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
+  expect(obj.name === 'cube.obj' && obj.bytes.equals(golden), `${obj.name} is not the golden file`);
+  const dir = path.join(scratch, 'back');
+  const want = nativeWriteBack(dir, 'edited.obj');
+  fs.rmSync(path.join(dir, 'out-edited'), { recursive: true });
+  const given = [path.join(dir, 'edited.obj')];
+  const zip = await downloadInFreshTab('#obj-files', given, 'obj-results', 'edited.obj', 0);
+  const inZip = unzipSync(new Uint8Array(zip.bytes));
+  expect(zip.name === 'edited.zip', `the zip is named ${zip.name}`);
+  for (const [name, bytes] of want.files) {
+    expect(inZip[name] && Buffer.from(inZip[name]).equals(bytes), `${name} in the zip differs from obj2beetle's`);
+  }
+  const [name, bytes] = want.files[1];
+  const single = await downloadInFreshTab('#obj-files', given, 'obj-results', 'edited.obj', 2);
+  expect(single.name === name && single.bytes.equals(bytes), `${name} alone: ${single.name} differs`);
 });
 
 await check('bad OBJ files give obj2beetle\'s messages and no files', async () => {
