@@ -44,6 +44,15 @@ int main(int argc, char* argv[]) {
       "usemtl a\ns off\nf 1/1/1 2/2/1 3/1/1 4/2/1\nf -1//1 -2//1 -3//1\n",
       "v 0 0 0 1 0.5 0.5 0.5\nv 1 0 0\nv 0 1 0\nvt 0.5\nf 1/1 2/1 3/1\nl 1 2\n",
       "v 1e38 -inf nan\nv 0,5 1 2\n",
+      // Line ends of old Mac programs, a byte order mark, continued lines,
+      // corners with trailing slashes, signs and values below the floats.
+      "v 0 0 0\rv 1 0 0\rv 0 1 0\rvt 0 0\rf 1/1 2/1 3/1\r",
+      "\xEF\xBB\xBFv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1// 2// 3//\r\n",
+      "v +1.5 \\\n1e-50 -1e-50\nv 0 1 0\nv 0 0 1\nf 1/ 2/ \\\r\n3/\n# C:\\\nf -1 -2 -3\n",
+      std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\0", 33),
+      std::string("\xFF\xFEv\0 \0"
+                  "0\0",
+                  8),
   };
   for (std::size_t i = 0; i < seeds.size(); ++i) {
     const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(i);

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes as an OBJ file through obj2beetle's whole run on a
 // file system in memory, and checks what came out: a status of 0 with four
 // files that the converter's loader reads back with the counts of the
-// header, or a status of 1 with one message and no file at all.
+// header (and, without triangles, a warning), or a status of 1 with one
+// message and no file at all.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(text.rfind("obj2beetle: in.obj", 0) == 0 && text.find('\n') == text.size() - 1);
     return 0;
   }
-  check(text.empty() && files.files.size() == 5);
+  check(files.files.size() == 5);
 
   // The converter's loader takes the set whole: no message, every array.
   std::ostringstream messages;
@@ -45,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Mesh mesh;
   check(mesh.load(io, source, "out\\", "car"));
   check(mesh.vertexCount <= 65536);
+  // A model without triangles is written with one warning; any other in
+  // silence.
+  check(mesh.faceCount == 0 ? text.rfind("obj2beetle: in.obj: warning: no faces;", 0) == 0 &&
+                                  text.find('\n') == text.size() - 1
+                            : text.empty());
   const std::string& ver = files.files["out\\car.ver"];
   const std::string& tri = files.files["out\\car.tri"];
   check(ver.size() == 20u * mesh.vertexCount && tri.size() == 16u * mesh.faceCount);

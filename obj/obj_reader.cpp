@@ -1,8 +1,7 @@
 #include "obj/obj_reader.h"
 
-#include <charconv>
+#include <algorithm>
 #include <limits>
-#include <system_error>
 
 #include "obj/float_text.h"
 
@@ -34,15 +33,89 @@ class Tokens {
   const char* last_;
 };
 
+// A piece of a line in double quotes, its control bytes (below 32 but tab,
+// and 127) written as \xNN so that none reaches a terminal raw.
 std::string quoted(std::string_view token) {
-  return "\"" + std::string(token) + "\"";
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "\"";
+  for (const char c : token) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if ((byte < 32 && byte != '\t') || byte == 127) {
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 15];
+    } else {
+      text += c;
+    }
+  }
+  return text + "\"";
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Whether a well-formed finite number lies below 1 in magnitude by its
+// decimal exponent: the place of its first digit other than 0, moved by its
+// exponent. A number out of the float range is either far above 1 (beyond
+// 3.4e38) or far below (under 7.1e-46), so this tells which.
+bool isBelowOne(std::string_view text) {
+  std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  long long place = 0;  // the power of ten of the first digit other than 0
+  bool found = false;
+  for (; at < text.size() && isDigit(text[at]); ++at) {
+    if (found) {
+      ++place;
+    } else if (text[at] != '0') {
+      found = true;
+    }
+  }
+  if (at < text.size() && text[at] == '.') {
+    long long decimals = 0;
+    for (++at; at < text.size() && isDigit(text[at]); ++at) {
+      ++decimals;
+      if (!found && text[at] != '0') {
+        found = true;
+        place = -decimals;
+      }
+    }
+  }
+  long long exponent = 0;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+      ++at;
+    }
+    // Far beyond any float's exponent, the digits that follow do not matter.
+    constexpr long long kFar = 1LL << 40;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+      exponent = std::min(kFar, exponent * 10 + (text[at] - '0'));
+    }
+    exponent = negative ? -exponent : exponent;
+  }
+  return place + exponent < 0;
+}
+
+// A number: an optional sign ('+' or '-'), then what std::from_chars reads
+// for a float. A value too small for the floats is zero with its sign.
 bool readFloat(std::string_view token, float& value, std::string& what) {
-  switch (parseFloat(token.data(), token.data() + token.size(), value)) {
+  std::string_view number = token;
+  if (!number.empty() && number[0] == '+') {
+    number.remove_prefix(1);
+    if (!number.empty() && (number[0] == '+' || number[0] == '-')) {
+      what = "malformed number: " + quoted(token);
+      return false;
+    }
+  }
+  switch (parseFloat(number.data(), number.data() + number.size(), value)) {
     case FloatParse::kOk:
       return true;
     case FloatParse::kOutOfRange:
+      if (isBelowOne(number)) {
+        value = number[0] == '-' ? -0.0f : 0.0f;
+        return true;
+      }
       what = "number out of the float range: " + quoted(token);
       return false;
     case FloatParse::kMalformed:
@@ -86,35 +159,40 @@ bool parseNumbers(Tokens& tokens, const char* keyword, int count, int extra,
 }
 
 // Resolves one index of a corner: from 1, or counted back from the `count`
-// elements read so far when negative.
+// elements read so far when negative. The digits are read here, saturating,
+// so that no number, however long, overflows.
 bool resolveIndex(std::string_view text, std::size_t count, const char* kind, std::uint32_t& number,
                   std::string& what) {
-  long long value = 0;
-  const char* const end = text.data() + text.size();
-  const std::from_chars_result result = std::from_chars(text.data(), end, value);
-  if (result.ec != std::errc() || result.ptr != end) {
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  constexpr std::uint64_t kFar = std::numeric_limits<std::uint64_t>::max() / 10 - 10;
+  std::uint64_t magnitude = 0;
+  for (const char c : digits) {
+    if (!isDigit(c)) {
+      what = "malformed " + std::string(kind) + " index: " + quoted(text);
+      return false;
+    }
+    magnitude = std::min(kFar, magnitude * 10 + static_cast<std::uint64_t>(c - '0'));
+  }
+  if (digits.empty()) {
     what = "malformed " + std::string(kind) + " index: " + quoted(text);
     return false;
   }
-  if (value == 0) {
+  if (magnitude == 0) {
     what = std::string(kind) + " index 0: indices count from 1";
     return false;
   }
-  if (value > 0 && static_cast<unsigned long long>(value) > count) {
-    what = std::string(kind) + " index " + std::string(text) + " is beyond the " +
+  if (magnitude > count) {
+    what = std::string(kind) + " index " + std::string(text) +
+           (negative ? " reaches back before the first of the " : " is beyond the ") +
            std::to_string(count) + " read so far";
     return false;
   }
-  if (value < 0 && static_cast<unsigned long long>(-value) > count) {
-    what = std::string(kind) + " index " + std::string(text) +
-           " reaches back before the first of the " + std::to_string(count) + " read so far";
-    return false;
-  }
-  const long long resolved = value > 0 ? value : static_cast<long long>(count) + value + 1;
-  number = static_cast<std::uint32_t>(resolved);
+  number = static_cast<std::uint32_t>(negative ? count - magnitude + 1 : magnitude);
   return true;
 }
 
+// One corner: p, p/t, p//n or p/t/n; p/ and p// are p alone.
 bool parseCorner(std::string_view token, const ObjData& data, ObjCorner& corner,
                  std::string& what) {
   const std::size_t firstSlash = token.find('/');
@@ -122,7 +200,8 @@ bool parseCorner(std::string_view token, const ObjData& data, ObjCorner& corner,
   if (!resolveIndex(position, data.positionCount(), "position", corner.position, what)) {
     return false;
   }
-  if (firstSlash == std::string_view::npos) {
+  if (firstSlash == std::string_view::npos || firstSlash + 1 == token.size() ||
+      token.substr(firstSlash) == "//") {
     return true;
   }
   const std::string_view rest = token.substr(firstSlash + 1);
@@ -202,30 +281,91 @@ bool parseLine(const char* first, const char* last, ObjData& data, std::string& 
   return true;  // a statement without use here
 }
 
+// Why the bytes are no OBJ text: a byte order mark of UTF-16 or UTF-32, or a
+// NUL byte, which no text file holds; empty when they may be one.
+std::string notText(const std::string& text) {
+  const auto startsWith = [&text](const char* mark, std::size_t length) {
+    return text.compare(0, length, mark, length) == 0;
+  };
+  const char* const kSaveAsUtf8 = " text: save it as UTF-8";
+  if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4)) {
+    return std::string("UTF-32") + kSaveAsUtf8;
+  }
+  if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+    return std::string("UTF-16") + kSaveAsUtf8;
+  }
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    return "binary bytes at offset " + std::to_string(nul) +
+           ": is it a model header? the OBJ file comes first";
+  }
+  return std::string();
+}
+
 }  // namespace
 
 bool readObj(const std::string& text, ObjData& data, ObjError& error) {
+  const std::string notObj = notText(text);
+  if (!notObj.empty()) {
+    error.line = 0;
+    error.what = "is not an OBJ text file (" + notObj + ")";
+    return false;
+  }
   const char* at = text.data();
   const char* const end = at + text.size();
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {  // UTF-8's byte order mark
+    at += 3;
+  }
+  // A line that goes on in the next ones (a '\' before its end) is gathered
+  // in `joined`; it counts as the line where it began.
+  std::string joined;
+  std::size_t joinedLine = 0;
   for (std::size_t line = 1; at < end; ++line) {
     const char* lineEnd = at;
-    while (lineEnd != end && *lineEnd != '\n') {
+    while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r') {
       ++lineEnd;
     }
-    const char* next = lineEnd == end ? end : lineEnd + 1;
-    if (lineEnd != at && lineEnd[-1] == '\r') {
-      --lineEnd;
+    const char* next = lineEnd;
+    if (next != end) {  // LF, CR LF or a lone CR
+      next += *next == '\r' && next + 1 != end && next[1] == '\n' ? 2 : 1;
     }
-    // A comment runs to the end of the line.
+    // A comment runs to the end of the line, and a '\' at its end is part
+    // of it.
     const char* stop = at;
     while (stop != lineEnd && *stop != '#') {
       ++stop;
     }
-    if (!parseLine(at, stop, data, error.what)) {
+    if (stop == lineEnd && stop != at && stop[-1] == '\\') {
+      if (joinedLine == 0) {
+        joinedLine = line;
+      }
+      joined.append(at, stop - 1);
+      joined += ' ';
+      at = next;
+      continue;
+    }
+    bool parsed;
+    if (joinedLine == 0) {
+      parsed = parseLine(at, stop, data, error.what);
       error.line = line;
+    } else {
+      joined.append(at, stop);
+      parsed = parseLine(joined.data(), joined.data() + joined.size(), data, error.what);
+      error.line = joinedLine;
+      joined.clear();
+      joinedLine = 0;
+    }
+    if (!parsed) {
       return false;
     }
     at = next;
   }
+  // A '\' on the last line joins nothing.
+  if (joinedLine != 0 &&
+      !parseLine(joined.data(), joined.data() + joined.size(), data, error.what)) {
+    error.line = joinedLine;
+    return false;
+  }
+  error.line = 0;
   return true;
 }

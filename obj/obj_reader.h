@@ -6,14 +6,22 @@
 //   vt u [v [w]]         a texture coordinate (v is 0 when absent)
 //   vn x y z             a normal
 //   f c c c ...          a face of three or more corners, each p, p/t, p//n
-//                        or p/t/n; numbers count from 1, or back from the
-//                        last element read so far when negative
+//                        or p/t/n (p/ and p// are p alone); numbers count
+//                        from 1, or back from the last element read so far
+//                        when negative
 //
 // Comments run from '#' to the end of the line; empty lines and every other
 // statement (o, g, s, usemtl, mtllib, l, p, or one it does not know) are
-// skipped. A line ends with LF or CR LF; spaces and tabs separate. Numbers
-// follow std::from_chars for float: exact (correctly rounded), whatever the
-// locale, no leading '+', "inf" and "nan" accepted.
+// skipped. LF, CR LF and a lone CR each end a line, in any mix; a '\' just
+// before a line's end joins the next line to it (but not at the end of a
+// comment). Spaces and tabs separate. Numbers are an optional sign ('+' or
+// '-') and what std::from_chars reads for a float: exact (correctly rounded),
+// whatever the locale, "inf" and "nan" accepted; a value too small for the
+// floats is zero with its sign, one too large an error.
+//
+// The text is UTF-8 or ASCII, and a UTF-8 byte order mark at its start is
+// skipped; a UTF-16 or UTF-32 one, or a NUL byte anywhere, means it is no
+// OBJ text at all. Other bytes above 127 are taken as they are.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +52,7 @@ struct ObjData {
 };
 
 struct ObjError {
-  std::size_t line = 0;  // from 1
+  std::size_t line = 0;  // from 1; 0 when the whole text is at fault
   std::string what;
 };
 

@@ -30,7 +30,7 @@ struct Failure {
   std::size_t line = 0;
 };
 
-enum class ReadResult { kRead, kCannotOpen, kEmpty, kCannotRead };
+enum class ReadResult { kRead, kCannotOpen, kEmpty, kTooLarge, kCannotRead };
 
 // Reads a whole file (below 4 GiB) into `bytes`.
 ReadResult readWhole(FileSystem& files, const std::string& path, std::string& bytes) {
@@ -39,8 +39,11 @@ ReadResult readWhole(FileSystem& files, const std::string& path, std::string& by
     return ReadResult::kCannotOpen;
   }
   std::uint64_t size = 0;
-  if (!file->size(size) || size > std::numeric_limits<std::uint32_t>::max()) {
+  if (!file->size(size)) {
     return ReadResult::kCannotRead;
+  }
+  if (size > std::numeric_limits<std::uint32_t>::max()) {
+    return ReadResult::kTooLarge;
   }
   if (size == 0) {
     return ReadResult::kEmpty;
@@ -55,30 +58,6 @@ ReadResult readWhole(FileSystem& files, const std::string& path, std::string& by
   return ReadResult::kRead;
 }
 
-void readOrFail(FileSystem& files, const std::string& path, std::string& bytes,
-                const char* emptyMessage) {
-  switch (readWhole(files, path, bytes)) {
-    case ReadResult::kRead:
-      return;
-    case ReadResult::kCannotOpen:
-      throw Failure{path, "cannot open it: it is missing, is not a file, or may not be read"};
-    case ReadResult::kEmpty:
-      if (emptyMessage != nullptr) {
-        throw Failure{path, emptyMessage};
-      }
-      bytes.clear();
-      return;
-    case ReadResult::kCannotRead:
-      throw Failure{path, "cannot read it whole"};
-  }
-}
-
-// The little-endian u32 at `at` of a file's bytes (below 4 GiB, as read).
-std::uint32_t u32At(const std::string& bytes, std::size_t at) {
-  std::uint32_t cursor = static_cast<std::uint32_t>(at);
-  return readU32(reinterpret_cast<const std::uint8_t*>(bytes.data()), cursor);
-}
-
 // A path as a file system that folds case and takes either separator sees it.
 std::string folded(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -87,21 +66,73 @@ std::string folded(std::string path) {
   return path;
 }
 
-// Keeps what the template holds that the converter does not read: the header
-// from offset 8, and the triangles' values when the counts agree.
-std::string applyTemplate(FileSystem& files, const std::string& path, Mesh& mesh) {
+// Reads a whole file into `bytes`, or fails naming `shown` (the path as the
+// user wrote it). An empty file fails with `emptyMessage` when there is one.
+void readOrFail(FileSystem& files, const std::string& path, const std::string& shown,
+                std::string& bytes, const char* emptyMessage) {
+  switch (readWhole(files, path, bytes)) {
+    case ReadResult::kRead:
+      return;
+    case ReadResult::kCannotOpen:
+      throw Failure{shown, "cannot open it: it is missing, is not a file, or may not be read"};
+    case ReadResult::kEmpty:
+      if (emptyMessage != nullptr) {
+        throw Failure{shown, emptyMessage};
+      }
+      bytes.clear();
+      return;
+    case ReadResult::kTooLarge:
+      throw Failure{shown, "is 4 GiB or larger; obj2beetle reads files below 4 GiB"};
+    case ReadResult::kCannotRead:
+      throw Failure{shown, "cannot read it whole"};
+  }
+}
+
+// A name that the naming rules build from `given` (its folder, its base name
+// and `extension`) as the user would write it: with the folder as given. The
+// file system gets the rules' own name, whose folder ends in '\'.
+std::string shownAs(const std::string& given, const char* extension) {
+  const std::size_t separator = given.find_last_of("/\\");
+  const std::string folder =
+      separator == std::string::npos ? std::string() : given.substr(0, separator + 1);
+  return folder + baseNameOf(given) + extension;
+}
+
+// Whether a path's file name ends in ".obj", in any case.
+bool namesAnObjFile(const std::string& path) {
+  const std::string name = fileNameOf(path);
+  return name.size() >= 4 && folded(name.substr(name.size() - 4)) == ".obj";
+}
+
+// The little-endian u32 at `at` of a file's bytes (below 4 GiB, as read).
+std::uint32_t u32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t cursor = static_cast<std::uint32_t>(at);
+  return readU32(reinterpret_cast<const std::uint8_t*>(bytes.data()), cursor);
+}
+
+// The template's header: read and checked before the OBJ file, so that a
+// wrong template is said at once.
+std::string readTemplateHeader(FileSystem& files, const std::string& path) {
   std::string header;
-  readOrFail(files, path, header, "it is empty: a header holds at least 8 bytes");
+  readOrFail(files, path, path, header, "it is empty: a header holds at least 8 bytes");
   if (header.size() < 8) {
     throw Failure{path, "it is shorter than the 8 bytes of a header"};
   }
+  return header;
+}
+
+// Keeps what the template holds that the converter does not read: the header
+// from offset 8, and the triangles' values when the counts agree.
+std::string applyTemplate(FileSystem& files, const std::string& path, const std::string& header,
+                          Mesh& mesh) {
   const std::uint32_t faces = u32At(header, 4);
   if (faces == mesh.faceCount && faces != 0) {
     const std::string triPath = folderOf(path) + baseNameOf(path) + ".tri";
+    const std::string triShown = shownAs(path, ".tri");
     std::string tri;
-    readOrFail(files, triPath, tri, "it is empty, but its header counts triangles");
+    readOrFail(files, triPath, triShown, tri, "it is empty, but its header counts triangles");
     if (tri.size() / 16 < faces) {
-      throw Failure{triPath,
+      throw Failure{triShown,
                     "it is shorter than its " + std::to_string(faces) + " records of 16 bytes"};
     }
     for (std::size_t f = 0; f < faces; ++f) {
@@ -114,18 +145,19 @@ std::string applyTemplate(FileSystem& files, const std::string& path, Mesh& mesh
 // Writes the four files: each whole into a new file beside its name, then,
 // once all four are complete, each put in place without replacing anything.
 // If one fails, those already in place are removed again.
-void writeAll(FileSystem& files, const std::string (&paths)[4], const std::string* (&bytes)[4]) {
+void writeAll(FileSystem& files, const std::string (&paths)[4], const std::string (&shown)[4],
+              const std::string* (&bytes)[4]) {
   std::unique_ptr<OutputFile> outputs[4];
   for (int k = 0; k < 4; ++k) {
     outputs[k] = files.createNew(paths[k]);
     if (!outputs[k]) {
-      throw Failure{paths[k],
+      throw Failure{shown[k],
                     "cannot create it (does its folder exist, and may it be written?); "
                     "nothing was written"};
     }
     const bool written = outputs[k]->write(bytes[k]->data(), bytes[k]->size());
     if (!outputs[k]->close() || !written) {
-      throw Failure{paths[k], "cannot write it (is the disk full?); nothing was written"};
+      throw Failure{shown[k], "cannot write it (is the disk full?); nothing was written"};
     }
   }
   for (int k = 0; k < 4; ++k) {
@@ -133,35 +165,40 @@ void writeAll(FileSystem& files, const std::string (&paths)[4], const std::strin
       for (int done = 0; done < k; ++done) {
         files.remove(paths[done]);
       }
-      throw Failure{paths[k], files.exists(paths[k])
+      throw Failure{shown[k], files.exists(paths[k])
                                   ? "it has just been made by someone else; nothing was written"
                                   : "cannot put it in place; nothing was written"};
     }
   }
 }
 
-void convert(const char* const argv[], int argc, FileSystem& files) {
+// Writes the model file set; a warning, if any, goes to `errors`.
+void convert(const char* const argv[], int argc, FileSystem& files, std::ostream& errors) {
   const std::string model = argv[1];
   const std::string header = argv[2];
   const std::string folder = folderOf(header);
   const std::string baseName = baseNameOf(header);
   const std::string paths[4] = {header, folder + baseName + ".ver", folder + baseName + ".nor",
                                 folder + baseName + ".tri"};
+  const std::string shown[4] = {header, shownAs(header, ".ver"), shownAs(header, ".nor"),
+                                shownAs(header, ".tri")};
   for (int k = 1; k < 4; ++k) {
     if (folded(paths[k]) == folded(header)) {
       throw Failure{header, "the header would be its own " + paths[k].substr(paths[k].size() - 4) +
-                                " file; give it a name of its own, such as " + folder + baseName +
-                                ".inf"};
+                                " file; give it a name of its own, such as " +
+                                shownAs(header, ".inf")};
     }
   }
-  for (const std::string& path : paths) {
-    if (files.exists(path)) {
-      throw Failure{path, "it exists already; nothing was written (obj2beetle never overwrites)"};
+  for (int k = 0; k < 4; ++k) {
+    if (files.exists(paths[k])) {
+      throw Failure{shown[k],
+                    "it exists already; nothing was written (obj2beetle never overwrites)"};
     }
   }
+  const std::string templateHeader = argc > 3 ? readTemplateHeader(files, argv[3]) : std::string();
 
   std::string text;
-  readOrFail(files, model, text, "it is empty");
+  readOrFail(files, model, model, text, nullptr);
   ObjData data;
   ObjError error;
   if (!readObj(text, data, error)) {
@@ -169,28 +206,36 @@ void convert(const char* const argv[], int argc, FileSystem& files) {
   }
   text.clear();
   text.shrink_to_fit();
+  if (data.positionCount() == 0 && data.faceStarts.empty()) {
+    throw Failure{model, "holds no vertices and no faces"};
+  }
   Mesh mesh;
   std::string what;
   if (!meshFromObj(data, mesh, what)) {
     throw Failure{model, what};
   }
-  const std::string headerTail = argc > 3 ? applyTemplate(files, argv[3], mesh) : std::string();
+  const std::string headerTail =
+      argc > 3 ? applyTemplate(files, argv[3], templateHeader, mesh) : std::string();
   const ModelFileBytes encoded = encodeMesh(mesh, headerTail);
   const std::string* bytes[4] = {&encoded.inf, &encoded.ver, &encoded.nor, &encoded.tri};
-  writeAll(files, paths, bytes);
+  writeAll(files, paths, shown, bytes);
+  if (mesh.faceCount == 0) {
+    errors << "obj2beetle: " << model << ": warning: no faces; the model has " << mesh.vertexCount
+           << " vertices and no triangles\n";
+  }
 }
 
 }  // namespace
 
 int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& errors) {
-  if (argc < 3 || argc > 4) {
+  if (argc < 3 || argc > 4 || namesAnObjFile(argv[2])) {
     errors << kUsage;
     errors.flush();
     return 2;
   }
   int status = 0;
   try {
-    convert(argv, argc, files);
+    convert(argv, argc, files, errors);
   } catch (const Failure& failure) {
     errors << "obj2beetle: " << failure.file;
     if (failure.line != 0) {

@@ -8,10 +8,12 @@
 // converter does not read are kept: the header's from offset 8 on, and the
 // triangles' 32-bit values when the template has as many triangles.
 //
-// Exit status 0 on success (nothing is printed), 1 on failure, 2 on wrong
-// usage. Messages go to `errors` as "obj2beetle: FILE:LINE: what is wrong",
-// or "obj2beetle: FILE: what is wrong" where no one line is at fault. It
-// never overwrites, and writes all four files or none.
+// Exit status 0 on success (nothing is printed, but a warning for a model
+// without faces), 1 on failure, 2 on wrong usage (an OUTPUT named .obj is
+// one). Messages go to `errors` as "obj2beetle: FILE:LINE: what is wrong",
+// or "obj2beetle: FILE: what is wrong" where no one line is at fault; a
+// file name shows the folder as given. It never overwrites, and writes all
+// four files or none.
 #pragma once
 
 #include <ostream>

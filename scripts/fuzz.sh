@@ -3,10 +3,12 @@
 # generator's seed corpus (and what earlier runs found, kept in
 # build/fuzz/corpus-TARGET). Fails on any finding; the crashing input is left
 # in build/fuzz/.
-#   scripts/fuzz.sh [SECONDS] [TARGET]   default 60 seconds of the loader
-#   scripts/fuzz.sh -runs=N [TARGET]     a run of N executions instead
+#   scripts/fuzz.sh [SECONDS] [TARGET] [JOBS]  default 60 seconds of the loader
+#   scripts/fuzz.sh -runs=N [TARGET]           a run of N executions instead
 # TARGET: loader (a model file set through the converter's run) or obj (an
-# OBJ file through obj2beetle's run).
+# OBJ file through obj2beetle's run, with the reader's tokens as a
+# dictionary, fuzz/obj.dict). JOBS above 1 runs that many fuzzing processes
+# side by side for the time given (libFuzzer's -fork).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 limit=${1:-60}
@@ -16,10 +18,14 @@ case "$limit" in
   *) bound=("-max_total_time=$limit") ;;
 esac
 case "$target" in
-  loader) fuzzer=loader_fuzzer seeder=make_fuzz_seeds corpus=corpus ;;
-  obj) fuzzer=obj_fuzzer seeder=make_obj_fuzz_seeds corpus=corpus-obj ;;
-  *) echo "usage: scripts/fuzz.sh [SECONDS|-runs=N] [loader|obj]" >&2; exit 2 ;;
+  loader) fuzzer=loader_fuzzer seeder=make_fuzz_seeds corpus=corpus dict=() ;;
+  obj) fuzzer=obj_fuzzer seeder=make_obj_fuzz_seeds corpus=corpus-obj dict=("-dict=$PWD/fuzz/obj.dict") ;;
+  *) echo "usage: scripts/fuzz.sh [SECONDS|-runs=N] [loader|obj] [JOBS]" >&2; exit 2 ;;
 esac
+jobs=()
+if [ "${3:-1}" -gt 1 ]; then
+  jobs=("-fork=$3")
+fi
 
 CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEETLE2OBJ_FUZZ=ON \
   -DBEETLE2OBJ_TESTS=OFF >/dev/null
@@ -29,9 +35,10 @@ rm -rf "seeds-$target"
 mkdir -p "seeds-$target" "$corpus"
 "./$seeder" "seeds-$target"
 echo "== fuzzing $target: ${bound[*]}"
-if ! "./$fuzzer" "${bound[@]}" -print_final_stats=1 "$corpus" "seeds-$target" >"fuzz-$target.log" 2>&1; then
+if ! "./$fuzzer" "${bound[@]}" "${dict[@]}" "${jobs[@]}" -print_final_stats=1 "$corpus" "seeds-$target" \
+  >"fuzz-$target.log" 2>&1; then
   tail -n 60 "fuzz-$target.log"
   echo "fuzz: FAILED: a finding is in build/fuzz (crash-*, leak-*, oom-* or timeout-*)"
   exit 1
 fi
-grep -E '^stat::number_of_executed_units|^Done' "fuzz-$target.log"
+grep -E '^stat::number_of_executed_units|^Done|^INFO: fuzzed for' "fuzz-$target.log" || true

@@ -3,6 +3,7 @@
 // program to test (the native build by default), run through
 // CONVERTER_LAUNCHER when that is set, beside the converter under test.
 #include "tests/converter_fixture.h"
+#include "tests/obj_dialects.h"
 
 namespace {
 
@@ -70,6 +71,44 @@ TEST_F(WayBack, TheShippedExampleRoundTrips) {
   EXPECT_TRUE(readFile(dir / "again.obj") == readFile(dir / "cube.obj"));
 }
 
+// A model without triangles goes back exactly too, with a warning.
+TEST_F(WayBack, AModelWithoutTrianglesGoesBackWithAWarning) {
+  GeneratedModel model = makeCube();
+  model.triangles.clear();
+  writeModel(dir / "car", encodeModel(model));
+  ASSERT_EQ(run({"car.inf"}).out, "");
+  const ProcessResult result = back({"car.obj", "back.inf"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "obj2beetle: car.obj: warning: no faces; the model has 24 vertices and no triangles\n");
+  ASSERT_EQ(run({"back.inf"}).out, "");
+  EXPECT_TRUE(readFile(dir / "back.obj") == readFile(dir / "car.obj"));
+}
+
+// What other programs write gives the same four files as its plain form.
+class Dialects : public WayBack, public testing::WithParamInterface<Dialect> {};
+
+TEST_P(Dialects, GiveTheFilesOfThePlainForm) {
+  writeFile(dir / "plain.obj", GetParam().plain);
+  writeFile(dir / "dialect.obj", GetParam().text);
+  fs::create_directory(dir / "plain");
+  fs::create_directory(dir / "dialect");
+  const ProcessResult plain = back({"plain.obj", "plain/car.inf"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const ProcessResult dialect = back({"dialect.obj", "dialect/car.inf"});
+  EXPECT_EQ(dialect.status, 0);
+  EXPECT_EQ(dialect.err, "");
+  for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+    const std::string name = std::string("car") + extension;
+    EXPECT_TRUE(readFile(dir / "dialect" / name) == readFile(dir / "plain" / name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Dialects, testing::ValuesIn(objDialects()),
+                         [](const testing::TestParamInfo<Dialect>& info) {
+                           return std::string(info.param.name);
+                         });
+
 struct BadObj {
   const char* name;
   std::function<void(const fs::path& dir)> prepare;
@@ -110,7 +149,30 @@ const BadObj kBadObjs[] = {
     {"MalformedNumber", obj("v 1 2 x3\n"), "obj2beetle: car.obj:1: malformed number: \"x3\"\n"},
     {"DecimalComma", obj("v 1 2 3\nv 1,5 2 3\n"),
      "obj2beetle: car.obj:2: malformed number: \"1,5\"\n"},
-    {"EmptyFile", obj(""), "obj2beetle: car.obj: it is empty\n"},
+    {"EmptyFile", obj(""), "obj2beetle: car.obj: holds no vertices and no faces\n"},
+    {"CommentsOnly", obj("# Num Vertices: 0\r\n\r\n# Num Faces: 0\r\n"),
+     "obj2beetle: car.obj: holds no vertices and no faces\n"},
+    {"Utf16",
+     obj(std::string("\xFF\xFEv\0 \0"
+                     "0\0",
+                     8)),
+     "obj2beetle: car.obj: is not an OBJ text file (UTF-16 text: save it as UTF-8)\n"},
+    // The arguments swapped: the original's header given as the OBJ file.
+    {"ArgumentsSwapped",
+     [](const fs::path& d) {
+       fs::create_directory(d / "orig");
+       writeModel(d / "orig" / "car", encodeModel(makeCube()));
+       writeFile(d / "edited.obj", std::string(kTriangle) + "f 1 2 3\n");
+     },
+     "obj2beetle: orig/car.inf: is not an OBJ text file (binary bytes at offset 1: is it a model "
+     "header? the OBJ file comes first)\n",
+     {"orig/car.inf", "car.inf", "edited.obj"}},
+    {"MissingTemplateBeforeABadObjFile",
+     obj("v 1 x 3\n"),
+     "obj2beetle: old.inf: cannot open it: it is missing, is not a file, or may not be read\n",
+     {"car.obj", "new.inf", "old.inf"}},
+    {"ControlBytesEscaped", obj("v 1 2 3\x1b[2J\n"),
+     "obj2beetle: car.obj:1: malformed number: \"3\\x1b[2J\"\n"},
     {"MissingFile", [](const fs::path&) {},
      "obj2beetle: car.obj: cannot open it: it is missing, is not a file, or may not be read\n"},
     {"Folder", [](const fs::path& d) { fs::create_directory(d / "car.obj"); },
@@ -122,6 +184,16 @@ const BadObj kBadObjs[] = {
      },
      "obj2beetle: new.tri: it exists already; nothing was written (obj2beetle never "
      "overwrites)\n"},
+    // A companion's name as the user wrote its folder.
+    {"ExistingCompanionInAFolder",
+     [](const fs::path& d) {
+       writeFile(d / "car.obj", std::string(kTriangle) + "f 1 2 3\n");
+       fs::create_directory(d / "sub");
+       writeFile(d / "sub" / "new.nor", "mine");
+     },
+     "obj2beetle: sub/new.nor: it exists already; nothing was written (obj2beetle never "
+     "overwrites)\n",
+     {"car.obj", "sub/new.inf"}},
     {"MissingOutputFolder",
      obj(std::string(kTriangle) + "f 1 2 3\n"),
      "obj2beetle: none/new.inf: cannot create it (does its folder exist, and may it be "
@@ -168,9 +240,14 @@ TEST_F(WayBack, WindowsProgramExpandsWildcards) {
 }
 
 TEST_F(WayBack, WrongUsageExitsWith2) {
-  const ProcessResult result = back({"only.obj"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err.rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
+  writeFile(dir / "m.obj", std::string(kTriangle) + "f 1 2 3\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"only.obj"}, {"m.obj", "x.OBJ"}}) {
+    const ProcessResult result = back(args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
+  }
+  EXPECT_FALSE(fs::exists(dir / "x.OBJ") || fs::exists(dir / "x.ver"));
 }
 
 }  // namespace

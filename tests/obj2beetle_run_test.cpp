@@ -70,8 +70,11 @@ TEST_F(Obj2Beetle, CompanionsFollowTheNamingRules) {
 }
 
 TEST_F(Obj2Beetle, WrongUsageShowsTheUsageWithStatus2) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"car.obj"}, {"a", "b", "c", "d"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"car.obj"},
+                                               {"a", "b", "c", "d"},
+                                               {"car.obj", "x.obj"},
+                                               {"car.obj", "m\\X.Obj", "old.inf"}}) {
     EXPECT_EQ(run(args), 2);
     EXPECT_EQ(errors.str().rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
   }
@@ -100,7 +103,36 @@ const Fault kFaults[] = {
      [](MemoryFileSystem&) {},
      {"car.obj", "new.inf"},
      "obj2beetle: car.obj: cannot open it: it is missing, is not a file, or may not be read\n"},
-    {"EmptyModel", withModel(""), {"car.obj", "new.inf"}, "obj2beetle: car.obj: it is empty\n"},
+    {"EmptyModel",
+     withModel(""),
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: holds no vertices and no faces\n"},
+    {"CommentsOnly",
+     withModel("# Num Vertices: 0\r\n\r\n\t\n# Num Faces: 0\r\n"),
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: holds no vertices and no faces\n"},
+    // The arguments swapped: a model header given as the OBJ file.
+    {"HeaderGivenAsTheObjFile",
+     [](MemoryFileSystem& f) {
+       f.files["car.inf"] = encodeHeader(3, 1);
+       f.files["car.obj"] = kTriangleObj;
+     },
+     {"car.inf", "new.inf", "car.obj"},
+     "obj2beetle: car.inf: is not an OBJ text file (binary bytes at offset 1: is it a model "
+     "header? the OBJ file comes first)\n"},
+    {"Utf16",
+     withModel(std::string("\xFF\xFEv\0 \0"
+                           "1\0",
+                           8)),
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: is not an OBJ text file (UTF-16 text: save it as UTF-8)\n"},
+    {"FourGiB",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.sizeReports["car.obj"] = std::uint64_t{1} << 32;
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: is 4 GiB or larger; obj2beetle reads files below 4 GiB\n"},
     {"LineAtFault",
      withModel("v 0 0 0\nf 1 1\n"),
      {"car.obj", "new.inf"},
@@ -136,7 +168,24 @@ const Fault kFaults[] = {
      withModel(kTriangleObj),
      {"car.obj", "m/x.VER"},
      "obj2beetle: m/x.VER: the header would be its own .ver file; give it a name of its own, "
-     "such as m\\x.inf\n"},
+     "such as m/x.inf\n"},
+    // A companion's name is shown with the folder as the user wrote it.
+    {"CompanionShownAsGiven",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["sub\\out.nor"] = "mine";
+     },
+     {"car.obj", "sub/out.inf"},
+     "obj2beetle: sub/out.nor: it exists already; nothing was written (obj2beetle never "
+     "overwrites)\n"},
+    {"TemplateCompanionShownAsGiven",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["m/old.inf"] = encodeHeader(3, 1);
+       f.files["m\\old.tri"] = std::string(15, 'x');
+     },
+     {"car.obj", "new.inf", "m/old.inf"},
+     "obj2beetle: m/old.tri: it is shorter than its 1 records of 16 bytes\n"},
     {"TemplateShorterThanAHeader",
      [](MemoryFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
@@ -152,8 +201,9 @@ const Fault kFaults[] = {
      },
      {"car.obj", "new.inf", "old.inf"},
      "obj2beetle: old.tri: it is shorter than its 1 records of 16 bytes\n"},
+    // The template is checked before the OBJ file is read.
     {"MissingTemplate",
-     withModel(kTriangleObj),
+     withModel("v 1 2 x\n"),
      {"car.obj", "new.inf", "old.inf"},
      "obj2beetle: old.inf: cannot open it: it is missing, is not a file, or may not be read\n"},
     {"CannotCreate",
@@ -194,6 +244,17 @@ INSTANTIATE_TEST_SUITE_P(Table, Faults, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& info) {
                            return std::string(info.param.name);
                          });
+
+// A model without triangles is written, as the converter's output of one must
+// go back, but said: a script sees it.
+TEST_F(Obj2Beetle, AModelWithoutFacesIsWrittenWithAWarning) {
+  files.files["car.obj"] = "v 1 2 3\nv 4 5 6\nvn 0 0 1\n";
+  EXPECT_EQ(run({"car.obj", "new.inf"}), 0);
+  EXPECT_EQ(errors.str(),
+            "obj2beetle: car.obj: warning: no faces; the model has 2 vertices and no triangles\n");
+  EXPECT_EQ(files.files["new.inf"], encodeHeader(2, 0));
+  EXPECT_EQ(files.files["new.tri"], "");
+}
 
 // The template lends the header's bytes from offset 8 always, and the
 // triangles' values when it has as many triangles.

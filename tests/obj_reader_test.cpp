@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+
+#include "tests/obj_dialects.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -62,6 +68,44 @@ TEST(ObjReader, NumbersAreCorrectlyRounded) {
   EXPECT_EQ(data.positions[5], 123456.789062f);
 }
 
+// A number's bits, so that -0 and 0 differ.
+std::uint32_t bitsOf(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::vector<std::uint32_t> bitsOf(const std::vector<float>& values) {
+  std::vector<std::uint32_t> bits;
+  for (const float value : values) {
+    bits.push_back(bitsOf(value));
+  }
+  return bits;
+}
+
+// What other programs write is read as its plain form.
+class Dialects : public testing::TestWithParam<Dialect> {};
+
+TEST_P(Dialects, ReadAsTheirPlainForm) {
+  const ObjData got = read(GetParam().text);
+  const ObjData want = read(GetParam().plain);
+  EXPECT_EQ(bitsOf(got.positions), bitsOf(want.positions));
+  EXPECT_EQ(bitsOf(got.texCoords), bitsOf(want.texCoords));
+  EXPECT_EQ(bitsOf(got.normals), bitsOf(want.normals));
+  EXPECT_EQ(got.faceStarts, want.faceStarts);
+  ASSERT_EQ(got.corners.size(), want.corners.size());
+  for (std::size_t k = 0; k < got.corners.size(); ++k) {
+    EXPECT_EQ(got.corners[k].position, want.corners[k].position) << k;
+    EXPECT_EQ(got.corners[k].texture, want.corners[k].texture) << k;
+    EXPECT_EQ(got.corners[k].normal, want.corners[k].normal) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Dialects, testing::ValuesIn(objDialects()),
+                         [](const testing::TestParamInfo<Dialect>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST(ObjReader, AnEmptyTextHasNothing) {
   const ObjData data = read("");
   EXPECT_EQ(data.positionCount(), 0u);
@@ -70,7 +114,7 @@ TEST(ObjReader, AnEmptyTextHasNothing) {
 
 struct BadLine {
   const char* name;
-  const char* text;
+  std::string text;
   std::size_t line;
   const char* what;
 };
@@ -105,7 +149,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"FaceOfTwoCorners", "v 0 0 0\nv 1 0 0\nf 1 2\n", 3,
                 "a face needs at least three corners, this one has 2"},
         BadLine{"MalformedNumber", "v 1 2 3x\n", 1, "malformed number: \"3x\""},
-        BadLine{"LeadingPlus", "v +1 2 3\n", 1, "malformed number: \"+1\""},
+        BadLine{"TwoSigns", "v 1 2 3\nv +-1 2 3\n", 2, "malformed number: \"+-1\""},
+        BadLine{"TwoPluses", "vn ++1 0 0\n", 1, "malformed number: \"++1\""},
+        BadLine{"OutOfTheFloatRangeWithAPlus", "v +3.5e38 0 0\n", 1,
+                "number out of the float range: \"+3.5e38\""},
+        BadLine{"ControlBytesEscaped", "v 1\x01\x1b[2J\x7f 2 3\n", 1,
+                "malformed number: \"1\\x01\\x1b[2J\\x7f\""},
+        BadLine{"MostNegativeIndex", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -9223372036854775808 2 3\n", 4,
+                "position index -9223372036854775808 reaches back before the first of the 3 read "
+                "so far"},
+        BadLine{"IndexBeyondEveryInteger",
+                "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\n", 4,
+                "position index 99999999999999999999 is beyond the 3 read so far"},
+        BadLine{"TrailingSlashAfterATexture", "v 0 0 0\nvt 0 0\nf 1/1/ 1 1\n", 3,
+                "malformed corner: \"1/1/\""},
+        BadLine{"CrOnlyCountsLines", "v 0 0 0\rv 0 0 0\r\rf 1 2 9\r", 4,
+                "position index 9 is beyond the 2 read so far"},
+        BadLine{"MixedLineEndsCountLines", "v 0 0 0\r\n\r\n\n\rv x 0 0\n", 5,
+                "malformed number: \"x\""},
+        BadLine{"AfterAByteOrderMark", "\xEF\xBB\xBFv x 0 0\n", 1, "malformed number: \"x\""},
+        // A joined line is named by the line it began on; the lines after
+        // it keep their numbers.
+        BadLine{"ContinuedLine", "v 0 0 0\nv 1 0 0\nf 1 \\\n2 \\\r\n9\n", 3,
+                "position index 9 is beyond the 2 read so far"},
+        BadLine{"AfterAContinuedLine", "v 0 0 0\nf 1 \\\n1 1\nv x 0 0\n", 4,
+                "malformed number: \"x\""},
+        BadLine{"ContinuedAtTheEnd", "v 0 0 0\nv 1 \\", 2, "v needs 3 numbers"},
+        BadLine{"Utf16LittleEndian", "\xFF\xFEv\0 \0"s, 0,
+                "is not an OBJ text file (UTF-16 text: save it as UTF-8)"},
+        BadLine{"Utf16BigEndian", "\xFE\xFF\0v\0 "s, 0,
+                "is not an OBJ text file (UTF-16 text: save it as UTF-8)"},
+        BadLine{"Utf32LittleEndian", "\xFF\xFE\0\0v\0\0\0"s, 0,
+                "is not an OBJ text file (UTF-32 text: save it as UTF-8)"},
+        BadLine{"Utf32BigEndian", "\0\0\xFE\xFF\0\0\0v"s, 0,
+                "is not an OBJ text file (UTF-32 text: save it as UTF-8)"},
+        BadLine{"NulByte", "v 0 0 0\n# \0\n"s, 0,
+                "is not an OBJ text file (binary bytes at offset 10: is it a model header? the OBJ "
+                "file comes first)"},
         BadLine{"DecimalComma", "v 1 2 3\nvn 0,5 0 1\n", 2, "malformed number: \"0,5\""},
         BadLine{"OutOfTheFloatRange", "\n\nv 1 2 1e39\n", 3,
                 "number out of the float range: \"1e39\""},

@@ -510,8 +510,16 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
   for (const extension of ['.inf', ...companions]) {
     fs.rmSync(path.join(dir, `torus${extension}`));
   }
-  const expected = [nativeWriteBack(dir, 'edited.obj'), nativeWriteBack(dir, 'sphere.obj', 'sphere.inf')];
-  for (const folderName of ['out-edited', 'out-sphere']) {
+  // Lines that end in a lone CR, as old Mac programs write them.
+  const edited = fs.readFileSync(path.join(dir, 'edited.obj'), 'latin1');
+  fs.writeFileSync(path.join(dir, 'mac.obj'), edited.replaceAll('\r\n', '\r'), 'latin1');
+  const expected = [
+    nativeWriteBack(dir, 'edited.obj'),
+    nativeWriteBack(dir, 'mac.obj'),
+    nativeWriteBack(dir, 'sphere.obj', 'sphere.inf'),
+  ];
+  expect(expected[1].status === 0 && expected[1].files.length === 4, 'obj2beetle did not write the CR-only file back');
+  for (const folderName of ['out-edited', 'out-mac', 'out-sphere']) {
     fs.rmSync(path.join(dir, folderName), { recursive: true });
   }
   await upload(page, '#obj-files', filesBelow(dir).map((f) => path.join(dir, f)));
@@ -570,6 +578,8 @@ await check('bad OBJ files give obj2beetle\'s messages and no files', async () =
   fs.writeFileSync(path.join(dir, 'empty.obj'), '');
   fs.writeFileSync(path.join(dir, 'two.obj'), `${triangle}f 1 2\n`);
   fs.writeFileSync(path.join(dir, 'many.obj'), 'v 0 0 0\n'.repeat(65537) + 'f 1 2 65537\n');
+  // A model header given where the OBJ file belongs.
+  fs.writeFileSync(path.join(dir, 'header.obj'), u32(3, 1));
   const expected = filesBelow(dir).map((obj) => nativeWriteBack(dir, obj));
   for (const want of expected) {
     expect(want.status === 1 && want.messages !== '', `${want.name}: obj2beetle did not fail`);
