@@ -41,4 +41,7 @@ if ! "./$fuzzer" "${bound[@]}" "${dict[@]}" "${jobs[@]}" -print_final_stats=1 "$
   echo "fuzz: FAILED: a finding is in build/fuzz (crash-*, leak-*, oom-* or timeout-*)"
   exit 1
 fi
-grep -E '^stat::number_of_executed_units|^Done|^INFO: fuzzed for' "fuzz-$target.log" || true
+# One process ends with its statistics, a fork with the last line of its
+# children's progress.
+grep -E '^stat::number_of_executed_units|^Done' "fuzz-$target.log" ||
+  grep 'oom/timeout/crash' "fuzz-$target.log" | tail -n 1

@@ -1,0 +1,8 @@
+// A terminal stays open after a program ends: nothing to wait for.
+#include "app/console_window.h"
+
+ConsoleFacts consoleFacts() {
+  return ConsoleFacts{};
+}
+
+void waitForKey() {}
