@@ -11,8 +11,10 @@
 #       share/man/man1/ (both manual pages), share/doc/beetle2obj/,
 #       share/beetle2obj/beetle2obj-web.html, example/
 #   beetle2obj_VERSION_amd64.deb
-#       /usr/bin/beetle2obj, /usr/bin/obj2beetle, their manual pages
-#       (gzipped), documents and /usr/share/beetle2obj/beetle2obj-web.html
+#       /usr/bin/beetle2obj, /usr/bin/obj2beetle (linked against Debian's
+#       libraries), their manual pages (gzipped), the changelog, copyright
+#       and README, lintian's overrides and
+#       /usr/share/beetle2obj/beetle2obj-web.html
 # VERSION is the one in CMakeLists.txt. The archives depend on nothing but
 # the sources: every time stamp is the last commit's (SOURCE_DATE_EPOCH),
 # entries are sorted, owners and modes fixed, and no build path is kept.
@@ -71,16 +73,37 @@ tar -C "$work/stage" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group
   --format=gnu -cf - "$name" | gzip -9n >"dist/$name.tar.gz"
 
 echo "== deb"
+# The .deb carries the programs linked against Debian's own libraries, as
+# Debian's packages do (the tar.gz keeps the static ones, for any Linux):
+# dpkg-shlibdeps tells what they depend on. They are stripped, and of the
+# .comment and .note sections too, which a program needs not. They are built
+# with Debian's hardening flags (dpkg-buildflags), as Debian builds its own.
+(
+  eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+  CXXFLAGS="$CPPFLAGS $CXXFLAGS" cmake -S . -B "$work/deb-build" -DCMAKE_BUILD_TYPE=Release \
+    -DBEETLE2OBJ_TESTS=OFF -DBEETLE2OBJ_STATIC=OFF >/dev/null
+)
+cmake --build "$work/deb-build" --target beetle2obj obj2beetle -j "$jobs" >/dev/null
 deb=$work/deb
 mkdir -p "$deb/DEBIAN" "$deb/usr/bin" "$deb/usr/share/man/man1" "$deb/usr/share/doc/beetle2obj" \
-  "$deb/usr/share/beetle2obj"
+  "$deb/usr/share/beetle2obj" "$deb/usr/share/lintian/overrides"
 for program in beetle2obj obj2beetle; do
-  cp "$work/stage/$name/bin/$program" "$deb/usr/bin/"
+  objcopy --strip-all --remove-section=.comment --remove-section=.note \
+    "$work/deb-build/$program" "$deb/usr/bin/$program"
   gzip -9n <"doc/$program.1" >"$deb/usr/share/man/man1/$program.1.gz"
 done
-cp LICENSE "$deb/usr/share/doc/beetle2obj/copyright"
+cp packaging/deb/copyright "$deb/usr/share/doc/beetle2obj/copyright"
+gzip -9n <packaging/deb/changelog >"$deb/usr/share/doc/beetle2obj/changelog.gz"
 cp README.md "$deb/usr/share/doc/beetle2obj/README.md"
+cp packaging/deb/lintian-overrides "$deb/usr/share/lintian/overrides/beetle2obj"
 cp "$page" "$deb/usr/share/beetle2obj/beetle2obj-web.html"
+# dpkg-shlibdeps reads the package's name from a debian/control beside it.
+mkdir -p "$work/shlibs/debian"
+printf 'Source: beetle2obj\n\nPackage: beetle2obj\nArchitecture: amd64\n' \
+  >"$work/shlibs/debian/control"
+depends=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$deb/usr/bin/beetle2obj" "$deb/usr/bin/obj2beetle" |
+  sed -n 's/^shlibs:Depends=//p')
+[ -n "$depends" ] || { echo "release: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
 size=$(du -sk --exclude=DEBIAN "$deb" | cut -f1)
 cat >"$deb/DEBIAN/control" <<CONTROL
 Package: beetle2obj
@@ -88,6 +111,7 @@ Version: $version
 Architecture: amd64
 Maintainer: the beetle2obj authors <beetle2obj@example.org>
 Installed-Size: $size
+Depends: $depends
 Section: graphics
 Priority: optional
 Homepage: https://forum.example.org/viewtopic.php?p=4096
@@ -96,10 +120,13 @@ Description: converts Beetle Crazy Cup models into Wavefront OBJ files
  Buggin'/Kafer" (a model file set: .inf, .ver, .nor and .tri) into a
  Wavefront OBJ text file that Blender, MeshLab or a game engine can open.
  Every coordinate is written from its exact binary value. obj2beetle
- writes an edited OBJ file back as a model file set. Both programs are
- linked statically and need no libraries.
+ writes an edited OBJ file back as a model file set. The page in
+ /usr/share/beetle2obj does both in a browser.
 CONTROL
 settle "$deb"
+(cd "$deb" && find usr -type f | sort | xargs md5sum >DEBIAN/md5sums)
+touch -d "@$SOURCE_DATE_EPOCH" "$deb/DEBIAN/md5sums"
+chmod 644 "$deb/DEBIAN/md5sums"
 dpkg-deb --root-owner-group -Zgzip -z9 --build "$deb" "dist/beetle2obj_${version}_amd64.deb" >/dev/null
 
 for arch in x86 x64; do

@@ -4,7 +4,8 @@
 # fails (status 1).
 #   scripts/setup.sh           the build tools and test libraries
 #   scripts/setup.sh windows   the MinGW-w64 cross compilers (x64 and x86) and Wine (64- and 32-bit)
-#   scripts/setup.sh release   zip, dpkg-deb, man and groff, for the release archives
+#   scripts/setup.sh release   zip, dpkg-deb, dpkg-shlibdeps, lintian, man and groff, for the
+#                              release archives
 #   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
@@ -40,6 +41,9 @@ case "${1:-core}" in
     have man || need+=(man-db)
     have groff || need+=(groff)
     have file || need+=(file)
+    have dpkg-shlibdeps || need+=(dpkg-dev)
+    have objcopy || need+=(binutils)
+    have lintian || need+=(lintian)
     ;;
   gui)
     have Xvfb || need+=(xvfb)

@@ -2,7 +2,8 @@
 # Builds the release archives (scripts/release.sh) and checks each as a user
 # would: unpacked into an empty temporary folder, the program converts the
 # shipped example into the expected bytes (the .exe files under Wine; the
-# .deb unpacked with dpkg-deb -x, never installed). Then it checks what each
+# .deb unpacked with dpkg-deb -x, never installed, after lintian has passed
+# it and apt has found what it depends on). Then it checks what each
 # archive holds, the manual page, that every archive carries the page as
 # dist/ has it, and that a second clone in another folder gives
 # byte-identical archives. (The page itself is tried by test-web.sh.)
@@ -104,11 +105,32 @@ info=$(dpkg-deb --info "$dist/$deb")
 for field in "Package: beetle2obj" "Version: $version" "Architecture: amd64" "Maintainer: " "Description: "; do
   grep -q "^ $field" <<<"$info" || fail "$deb: its control file lacks $field"
 done
+grep -q "^ Depends: .*libc6" <<<"$info" || fail "$deb: its control file has no Depends on the C library"
+# Debian's checker, with every tag it has: none may be left but those the
+# package overrides, and an override is only for a tag of severity info.
+tags=$(lintian --pedantic -I -E "$dist/$deb" 2>/dev/null) || fail "$deb: lintian failed"
+[ -z "$tags" ] || fail "$deb: lintian says
+$tags"
+overrides=$(dpkg-deb --fsys-tarfile "$dist/$deb" | tar -xOf - ./usr/share/lintian/overrides/beetle2obj)
+for tag in $(sed -n 's/^beetle2obj: \([a-z0-9-]*\).*/\1/p' <<<"$overrides"); do
+  lintian-explain-tags "$tag" 2>/dev/null | grep -q '^I: ' || fail "$deb: it overrides $tag, which is not an info tag"
+done
+# What apt would install: every Depends is in Debian's archive.
+apt-get -s install "$dist/$deb" >"$scratch/apt.txt" 2>&1 ||
+  { cat "$scratch/apt.txt"; fail "$deb: apt cannot install it"; }
 unpacked=$(mktemp -d -p "$scratch")
 dpkg-deb -x "$dist/$deb" "$unpacked"
 [ "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" = \
-  "./usr/bin/beetle2obj ./usr/bin/obj2beetle ./usr/share/beetle2obj/beetle2obj-web.html ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/copyright ./usr/share/man/man1/beetle2obj.1.gz ./usr/share/man/man1/obj2beetle.1.gz " ] ||
+  "./usr/bin/beetle2obj ./usr/bin/obj2beetle ./usr/share/beetle2obj/beetle2obj-web.html ./usr/share/doc/beetle2obj/README.md ./usr/share/doc/beetle2obj/changelog.gz ./usr/share/doc/beetle2obj/copyright ./usr/share/lintian/overrides/beetle2obj ./usr/share/man/man1/beetle2obj.1.gz ./usr/share/man/man1/obj2beetle.1.gz " ] ||
   fail "$deb does not hold what it should"
+for program in beetle2obj obj2beetle; do
+  file "$unpacked/usr/bin/$program" | grep -q 'dynamically linked' || fail "$deb: $program is not linked dynamically"
+  no_build_path "$unpacked/usr/bin/$program"
+done
+zcat "$unpacked/usr/share/doc/beetle2obj/changelog.gz" | cmp -s - packaging/deb/changelog ||
+  fail "$deb: the changelog is not the project's"
+dpkg-parsechangelog -l packaging/deb/changelog -S Version | grep -qx "$version" ||
+  fail "packaging/deb/changelog has no entry for $version on top"
 same_page "$unpacked/usr/share/beetle2obj/beetle2obj-web.html"
 mkdir "$unpacked/example"
 cp "$root"/example/cube.{inf,ver,nor,tri} "$unpacked/example/"
