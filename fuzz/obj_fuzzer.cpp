@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files["in.obj"] = std::string(reinterpret_cast<const char*>(data), size);
   std::ostringstream errors;
   const char* argv[] = {"obj2beetle", "in.obj", "out\\car.inf"};
-  const int status = runObj2Beetle(3, argv, files, errors);
+  std::ostringstream output;
+  const int status = runObj2Beetle(3, argv, files, output, errors);
   check(files.openNow == 0 && files.pendingNow == 0);
   const std::string text = errors.str();
   if (status != 0) {

@@ -1,5 +1,5 @@
-// obj2beetle: hands the platform's start-up arguments, file system and
-// standard error over to the run.
+// obj2beetle: hands the platform's start-up arguments, file system, standard
+// output and standard error over to the run.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,5 +15,5 @@ int main(int argc, char* argv[]) {
   }
   pointers.push_back(nullptr);
   return runObj2Beetle(static_cast<int>(arguments.size()), pointers.data(), platformFileSystem(),
-                       std::cerr);
+                       std::cout, std::cerr);
 }

@@ -227,7 +227,18 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
 
 }  // namespace
 
-int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& errors) {
+int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& output,
+                  std::ostream& errors) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    output << kUsage;
+    output.flush();
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    output << "obj2beetle " BEETLE2OBJ_VERSION "\n";
+    output.flush();
+    return 0;
+  }
   if (argc < 3 || argc > 4 || namesAnObjFile(argv[2])) {
     errors << kUsage;
     errors.flush();

@@ -1,6 +1,8 @@
 // The whole run of obj2beetle, callable from a test:
 //
 //   obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]
+//   obj2beetle --help       the usage on `output`, status 0
+//   obj2beetle --version    "obj2beetle VERSION" on `output`, status 0
 //
 // reads the OBJ file and writes OUTPUT.inf and, named by the converter's
 // rules (folderOf and baseNameOf of OUTPUT.inf), the .ver, .nor and .tri
@@ -20,4 +22,5 @@
 
 #include "model/file_system.h"
 
-int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& errors);
+int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& output,
+                  std::ostream& errors);

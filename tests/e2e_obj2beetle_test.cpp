@@ -239,6 +239,17 @@ TEST_F(WayBack, WindowsProgramExpandsWildcards) {
   EXPECT_TRUE(fs::exists(dir / "new.tri"));
 }
 
+TEST_F(WayBack, AnswersHelpAndVersionOnStandardOutput) {
+  const ProcessResult version = back({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(foldCrLf(version.out), "obj2beetle 1.1.0.1000\n");
+  const ProcessResult help = back({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(foldCrLf(help.out).rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0),
+            0u);
+  EXPECT_EQ(help.err, "");
+}
+
 TEST_F(WayBack, WrongUsageExitsWith2) {
   writeFile(dir / "m.obj", std::string(kTriangle) + "f 1 2 3\n");
   for (const std::vector<std::string>& args :

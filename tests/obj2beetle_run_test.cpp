@@ -23,8 +23,10 @@ class Obj2Beetle : public testing::Test {
     for (const std::string& arg : args) {
       argv.push_back(arg.c_str());
     }
+    output.str("");
     errors.str("");
-    const int status = runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files, errors);
+    const int status =
+        runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files, output, errors);
     EXPECT_EQ(files.openNow, 0) << "a file was left open";
     EXPECT_EQ(files.pendingNow, 0) << "a written file was neither put in place nor dropped";
     return status;
@@ -42,6 +44,7 @@ class Obj2Beetle : public testing::Test {
   }
 
   MemoryFileSystem files;
+  std::ostringstream output;
   std::ostringstream errors;
 };
 
@@ -79,6 +82,17 @@ TEST_F(Obj2Beetle, WrongUsageShowsTheUsageWithStatus2) {
     EXPECT_EQ(errors.str().rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
   }
   EXPECT_TRUE(files.created.empty());
+}
+
+// As command-line tools do: --help and --version on standard output, status 0.
+TEST_F(Obj2Beetle, AnswersHelpAndVersion) {
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_EQ(output.str().rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(run({"--version"}), 0);
+  EXPECT_EQ(output.str(), "obj2beetle 1.1.0.1000\n");
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(files.opened.empty() && files.created.empty());
 }
 
 struct Fault {

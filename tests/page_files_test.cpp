@@ -94,7 +94,8 @@ TEST(PageFiles, WrittenFilesStayApartFromGivenOnes) {
   files.give("written.obj", obj);
   std::ostringstream errors;
   const char* const argv[] = {"obj2beetle", "written.obj", "car.inf", "car.inf"};
-  EXPECT_EQ(runObj2Beetle(4, argv, files, errors), 0) << errors.str();
+  std::ostringstream output;
+  EXPECT_EQ(runObj2Beetle(4, argv, files, output, errors), 0) << errors.str();
   EXPECT_EQ(files.writtenNames(),
             (std::vector<std::string>{"car.inf", "car.nor", "car.tri", "car.ver"}));
   std::string inf;

@@ -43,8 +43,10 @@ class Page {
     for (const std::string& argument : arguments) {
       argv.push_back(argument.c_str());
     }
+    std::ostringstream output;
     std::ostringstream errors;
-    const int status = runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files_, errors);
+    const int status =
+        runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files_, output, errors);
     errors_ = errors.str();
     return status;
   }
