@@ -4,8 +4,8 @@
 #       the page that converts in a browser, one self-contained file
 #   beetle2obj-VERSION-windows-x86.zip, beetle2obj-VERSION-windows-x64.zip
 #       one top folder of the archive's name: beetle2obj.exe, obj2beetle.exe,
-#       beetle2obj-web.html, README.txt (the users' part of the README, CR LF
-#       line ends), LICENSE.txt, example/
+#       beetle2obj-web.html, README.txt (the README, CR LF line ends),
+#       LICENSE.txt, example/
 #   beetle2obj-VERSION-linux-x86_64.tar.gz
 #       one top folder of that name: bin/beetle2obj, bin/obj2beetle,
 #       share/man/man1/ (both manual pages), share/doc/beetle2obj/,
@@ -49,11 +49,6 @@ settle() {
 copy_example() {
   mkdir -p "$1/example"
   cp example/cube.inf example/cube.ver example/cube.nor example/cube.tri "$1/example/"
-}
-
-# The users' part of the README: everything before the developers' part.
-users_readme() {
-  awk '/^## Building and testing/ {exit} {print}' README.md
 }
 
 echo "== web"
@@ -143,7 +138,7 @@ for arch in x86 x64; do
   mkdir -p "$folder"
   cp "$work/windows-$arch/beetle2obj.exe" "$work/windows-$arch/obj2beetle.exe" "$folder/"
   cp "$page" "$folder/beetle2obj-web.html"
-  users_readme | sed 's/$/\r/' >"$folder/README.txt"
+  sed 's/$/\r/' README.md >"$folder/README.txt"
   sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
   copy_example "$folder"
   settle "$folder"

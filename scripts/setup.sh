@@ -24,6 +24,7 @@ case "${1:-core}" in
     [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
     [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
     have localedef || need+=(locales)
+    have python3 || need+=(python3)
     ;;
   windows)
     have x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)

@@ -153,7 +153,7 @@ for arch in x86 x64; do
     fail "$name.zip does not hold what it should"
   same_page "$unpacked/$name/beetle2obj-web.html"
   grep -q $'Download\r$' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt has no CR LF line ends"
-  ! grep -q '^## Building and testing' "$unpacked/$name/README.txt" || fail "$name.zip: README.txt holds the developers' part"
+  tr -d '\r' <"$unpacked/$name/README.txt" | cmp -s - "$scratch/first/README.md" || fail "$name.zip: README.txt is not the README"
   case $arch in
     x86) format='PE32 executable' ;;
     x64) format='PE32+ executable' ;;

@@ -36,6 +36,8 @@ if command -v clang-format >/dev/null 2>&1; then
 else
   echo "test: SKIPPED the format check: clang-format is missing"
 fi
+python3 scripts/check_links.py README.md doc/DEVELOPING.md
+echo "test: every relative link of the documents leads to its file and heading"
 
 jobs=$(nproc)
 run_suite() {
