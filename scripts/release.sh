@@ -6,6 +6,9 @@
 #       one top folder of the archive's name: beetle2obj.exe, obj2beetle.exe,
 #       beetle2obj-web.html, README.txt (the README, CR LF line ends),
 #       LICENSE.txt, example/
+#   beetle2obj-VERSION-blender.zip
+#       the Blender add-on: one top folder io_scene_beetle/ with the package,
+#       its manifest and LICENSE
 #   beetle2obj-VERSION-linux-x86_64.tar.gz
 #       one top folder of that name: bin/beetle2obj, bin/obj2beetle,
 #       share/man/man1/ (both manual pages), share/doc/beetle2obj/,
@@ -25,6 +28,7 @@ bash scripts/setup.sh
 bash scripts/setup.sh windows
 bash scripts/setup.sh release
 bash scripts/setup.sh web
+bash scripts/setup.sh blender
 
 version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
@@ -123,6 +127,9 @@ settle "$deb"
 touch -d "@$SOURCE_DATE_EPOCH" "$deb/DEBIAN/md5sums"
 chmod 644 "$deb/DEBIAN/md5sums"
 dpkg-deb --root-owner-group -Zgzip -z9 --build "$deb" "dist/beetle2obj_${version}_amd64.deb" >/dev/null
+
+echo "== blender"
+bash scripts/blender-zip.sh "dist/beetle2obj-$version-blender.zip"
 
 for arch in x86 x64; do
   echo "== windows-$arch"

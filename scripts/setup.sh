@@ -9,6 +9,7 @@
 #   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
+#   scripts/setup.sh blender   Blender, numpy, pyflakes and pycodestyle, for the add-on
 #   scripts/setup.sh web       emscripten, Node.js with npm, and Chromium, for the page
 #                              (its npm packages come with scripts/build-web.sh)
 set -euo pipefail
@@ -62,6 +63,13 @@ case "${1:-core}" in
     [ -f /usr/include/tiny_obj_loader.h ] || need+=(libtinyobjloader-dev)
     have blender || need+=(blender)
     ;;
+  blender)
+    have blender || need+=(blender)
+    [ -f /usr/lib/python3/dist-packages/numpy/__init__.py ] || need+=(python3-numpy)
+    have pyflakes3 || need+=(pyflakes3)
+    have pycodestyle || need+=(pycodestyle)
+    have zip || need+=(zip)
+    ;;
   web)
     have emcc || need+=(emscripten)
     # emscripten's optimiser needs acorn, which Debian keeps apart.
@@ -71,7 +79,7 @@ case "${1:-core}" in
     have chromium || need+=(chromium)
     ;;
   *)
-    echo "usage: scripts/setup.sh [core|windows|release|gui|proof|web]" >&2
+    echo "usage: scripts/setup.sh [core|windows|release|gui|proof|blender|web]" >&2
     exit 2
     ;;
 esac

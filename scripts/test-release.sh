@@ -15,7 +15,7 @@ root=$PWD
 export LC_ALL=C
 
 if ! { bash scripts/setup.sh && bash scripts/setup.sh windows && bash scripts/setup.sh release &&
-  bash scripts/setup.sh web; }; then
+  bash scripts/setup.sh web && bash scripts/setup.sh blender; }; then
   echo "test: SKIPPED the release archives: a tool they need is missing (see above)"
   exit 0
 fi
@@ -38,7 +38,7 @@ version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.
 dist=$scratch/first/dist
 web_page=beetle2obj-$version-web.html
 expected=(
-  "$web_page" "beetle2obj-$version-linux-x86_64.tar.gz" "beetle2obj-$version-windows-x64.zip"
+  "$web_page" "beetle2obj-$version-blender.zip" "beetle2obj-$version-linux-x86_64.tar.gz" "beetle2obj-$version-windows-x64.zip"
   "beetle2obj-$version-windows-x86.zip" "beetle2obj_${version}_amd64.deb" SHA256SUMS)
 [ "$(ls "$dist")" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
   { ls "$dist"; echo "test: FAILED: dist/ does not hold the expected archives"; exit 1; }
@@ -80,6 +80,13 @@ no_build_path "$dist/$web_page"
 same_page() {
   cmp -s "$1" "$dist/$web_page" || fail "$1 is not $web_page"
 }
+
+name=beetle2obj-$version-blender
+[ "$(unzip -Z1 "$dist/$name.zip" | tr '\n' ' ')" = \
+  "io_scene_beetle/ io_scene_beetle/LICENSE io_scene_beetle/__init__.py io_scene_beetle/blender_manifest.toml io_scene_beetle/export_model.py io_scene_beetle/import_model.py io_scene_beetle/mesh_layers.py io_scene_beetle/model_files.py " ] ||
+  fail "$name.zip does not hold what it should"
+grep -q " $name.zip\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $name.zip"
+echo "release: $name.zip holds the add-on (scripts/test-blender.sh installs and tries it)"
 
 name=beetle2obj-$version-linux-x86_64
 unpacked=$(mktemp -d -p "$scratch")

@@ -8,6 +8,7 @@
 #   - the end-to-end suite against both Windows programs (x64, x86) under Wine;
 #   - the chooser in real windows on a virtual display (zenity, and the
 #     Windows dialog under Wine);
+#   - the Blender add-on in headless Blender, installed from its zip;
 #   - the page that converts in a browser, in Chromium, against the native
 #     programs;
 #   - the release archives, built twice from clones and checked as a user
@@ -72,6 +73,7 @@ fi
 
 bash scripts/test-windows.sh build/test
 bash scripts/test-gui.sh build/test
+bash scripts/test-blender.sh build/test
 bash scripts/test-web.sh build/test
 bash scripts/test-release.sh
 echo "test: all passed"

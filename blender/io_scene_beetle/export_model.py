@@ -1,0 +1,187 @@
+# SPDX-License-Identifier: MIT
+"""Mesh objects written as one model file set.
+
+Polygons are split into triangles; a triangle whose loops are a, b, c is
+stored with game corners a, c, b (the import's order turned back).
+Positions come from the vertices. Each corner's texture coordinate and
+normal become an entry of the set, laid out as obj2beetle lays out an OBJ
+file:
+
+- When every corner still carries the record it was imported with, and
+  agrees with it (the same texture coordinate, and a normal within about 2
+  degrees of the record's), the records are those kept at import: an
+  unedited model comes back byte for byte.
+- Otherwise each distinct pair of texture coordinate and normal gets an
+  entry, in the order the corners first use it. A corner whose normal is
+  within about 2 degrees of its record's still takes the record's exact
+  normal, since Blender stores custom normals only to about 0.8 degrees.
+
+Coordinates go from the world into the file's axes (the inverse of the
+import's placement); where that is the identity they are written as they
+are.
+"""
+
+import math
+
+import numpy as np
+
+from . import mesh_layers as layers
+from .model_files import MAX_RECORDS, Model, ModelError, write_model
+
+# Normals closer than this to a record's kept normal are taken as it.
+KEPT_NORMAL_COS = math.cos(math.radians(2.0))
+
+
+class _Part:
+    """What one object adds to the model, in the file's axes."""
+
+    def __init__(self, mesh, matrix):
+        vertices = len(mesh.vertices)
+        corners = len(mesh.loops)
+        self.vertex_count = vertices
+        co = np.empty(3 * vertices, np.float32)
+        mesh.vertices.foreach_get("co", co)
+        co = co.reshape(-1, 3)
+        normals = layers.corner_normals(mesh)
+        m = np.array(matrix, np.float64)
+        # Blender holds an object's matrix in single precision.
+        identity = np.allclose(m, np.eye(4), rtol=0, atol=1e-6)
+        if identity:
+            self.positions = co
+        else:
+            self.positions = (co.astype(np.float64) @ m[:3, :3].T + m[:3, 3]).astype(np.float32)
+            normals = normals.astype(np.float64) @ np.linalg.inv(m[:3, :3])
+            normals = _unit(normals)
+        flip = not identity and np.linalg.det(m[:3, :3]) < 0
+
+        mesh.calc_loop_triangles()
+        triangles = len(mesh.loop_triangles)
+        loops = np.empty(3 * triangles, np.int32)
+        mesh.loop_triangles.foreach_get("loops", loops)
+        loops = loops.reshape(-1, 3)
+        polygon = np.empty(triangles, np.int32)
+        mesh.loop_triangles.foreach_get("polygon_index", polygon)
+        # Loops a, b, c are game corners a, c, b; mirrored, a, b, c.
+        self.loops = loops if flip else loops[:, [0, 2, 1]]
+
+        vertex_of = np.empty(corners, np.int32)
+        mesh.loops.foreach_get("vertex_index", vertex_of)
+        self.position_indices = vertex_of[self.loops]
+        uvs = layers.corner_uvs(mesh)
+        self.uvs = uvs if uvs is not None else np.zeros((corners, 2), np.float32)
+        self.normals = normals
+
+        values = layers.get_attribute(mesh, layers.VALUE, "INT", "FACE", len(mesh.polygons))
+        self.values = (values[polygon].view(np.uint32) if values is not None
+                       else np.zeros(triangles, np.uint32))
+
+        self.records = layers.get_attribute(mesh, layers.RECORD, "INT", "CORNER", corners)
+        self.record_uvs = layers.get_attribute(mesh, layers.RECORD_UV, "FLOAT2", "POINT",
+                                               vertices, 2)
+        self.record_normals = layers.get_attribute(
+            mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT", vertices, 3)
+        self.kept_on_every_corner = False
+        self.kept_normal = np.zeros(corners, bool)
+        if self.records is not None and self.record_uvs is not None:
+            self._compare_with_records()
+
+    def _compare_with_records(self):
+        """Which corners agree with the record they were imported with."""
+        records = self.records
+        valid = (records >= 0) & (records < self.vertex_count)
+        safe = np.where(valid, records, 0)
+        same_uv = (self.uvs.view(np.uint32) == self.record_uvs[safe].view(np.uint32)).all(1)
+        if self.record_normals is None:  # imported without normals of its own
+            return
+        kept = self.record_normals[safe].astype(np.float64)
+        length = np.linalg.norm(kept, axis=1)
+        # A record without a direction (zero, or not finite) shows as the
+        # automatic normal: no edit can be told from it.
+        undirected = ~(np.isfinite(length) & (length > 0))
+        cos = np.einsum("ij,ij->i", _unit(self.normals).astype(np.float64),
+                        np.where(undirected[:, None], 0, kept) /
+                        np.where(undirected, 1, length)[:, None])
+        close = valid & (undirected | (cos >= KEPT_NORMAL_COS))
+        self.kept_normal = close
+        self.normals = np.where(close[:, None], self.record_normals[safe], self.normals)
+        self.kept_on_every_corner = bool((valid & same_uv & close).all())
+
+
+def _unit(vectors):
+    lengths = np.linalg.norm(vectors, axis=1)
+    usable = np.isfinite(lengths) & (lengths > 0)
+    unit = np.zeros(vectors.shape, np.float64)
+    unit[usable] = vectors[usable] / lengths[usable, None]
+    return unit.astype(np.float32)
+
+
+def _first_use_entries(uvs, normals):
+    """An entry per distinct pair, numbered by first use; the entry of each
+    corner."""
+    keys = np.concatenate([uvs.view(np.uint32), normals.view(np.uint32)], axis=1)
+    keys = np.ascontiguousarray(keys).view(np.dtype((np.void, keys.dtype.itemsize * 5))).ravel()
+    _, first, inverse = np.unique(keys, return_index=True, return_inverse=True)
+    order = np.argsort(first)
+    rank = np.empty_like(order)
+    rank[order] = np.arange(len(order))
+    entry_of = rank[inverse]
+    return uvs[first[order]], normals[first[order]], entry_of
+
+
+def model_of(parts, header_tail):
+    """The Model of the parts, laid out as the module says."""
+    offsets = np.cumsum([0] + [p.vertex_count for p in parts])
+    positions = np.concatenate([p.positions for p in parts] or [np.zeros((0, 3), np.float32)])
+    position_indices = np.concatenate(
+        [p.position_indices + offsets[k] for k, p in enumerate(parts)] or
+        [np.zeros((0, 3), np.int64)])
+    values = np.concatenate([p.values for p in parts] or [np.zeros(0, np.uint32)])
+    keep = parts and all(p.kept_on_every_corner for p in parts)
+    if keep:
+        uvs = np.concatenate([p.record_uvs for p in parts])
+        normals = np.concatenate([p.record_normals for p in parts])
+        record_indices = np.concatenate(
+            [p.records[p.loops] + offsets[k] for k, p in enumerate(parts)])
+    else:
+        # Corners in the order of their triangles, as Blender's loops run.
+        corner_uvs = np.concatenate([p.uvs[p.loops].reshape(-1, 2) for p in parts])
+        corner_normals = np.concatenate([p.normals[p.loops].reshape(-1, 3) for p in parts])
+        uvs, normals, entry_of = _first_use_entries(
+            np.ascontiguousarray(corner_uvs, np.float32),
+            np.ascontiguousarray(corner_normals, np.float32))
+        record_indices = entry_of.reshape(-1, 3)
+    records = max(len(positions), len(uvs))
+    if records > MAX_RECORDS:
+        raise ModelError(f"the model needs {records} vertices; a model file set holds at most "
+                         f"{MAX_RECORDS}")
+    padded = [np.zeros((records, width), np.float32) for width in (3, 2, 3)]
+    padded[0][:len(positions)] = positions
+    padded[1][:len(uvs)] = uvs
+    padded[2][:len(normals)] = normals
+    return Model(positions=padded[0], uvs=padded[1], normals=padded[2],
+                 position_indices=position_indices.astype(np.uint16),
+                 record_indices=record_indices.astype(np.uint16),
+                 values=values.astype(np.uint32), header_tail=header_tail)
+
+
+def export_model(context, path, objects, active, global_matrix, use_modifiers):
+    """Writes the mesh objects as one model file set at `path` (the .inf);
+    the header's tail comes from `active`'s mesh. Raises ModelError."""
+    depsgraph = context.evaluated_depsgraph_get()
+    # An axis conversion turns axes into axes: its inverse is its transpose,
+    # exactly.
+    to_file = global_matrix.transposed()
+    parts = []
+    for obj in objects:
+        source = obj.evaluated_get(depsgraph) if use_modifiers else obj
+        mesh = source.to_mesh(preserve_all_data_layers=True, depsgraph=depsgraph)
+        try:
+            parts.append(_Part(mesh, to_file @ obj.matrix_world))
+        finally:
+            source.to_mesh_clear()
+    tail = b""
+    if active is not None and active.type == "MESH":
+        kept = active.data.get(layers.HEADER_TAIL)
+        if isinstance(kept, (bytes, bytearray)):
+            tail = bytes(kept)
+    return write_model(path, model_of(parts, tail))

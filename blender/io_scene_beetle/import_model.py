@@ -1,0 +1,81 @@
+# SPDX-License-Identifier: MIT
+"""A model file set as a mesh object: vertex k is record k's position, face
+i is triangle i with its corners in the order 0, 2, 1 (as the converter
+writes them to OBJ, so that faces point outwards), a UV map and custom
+normals from each corner's record, and what an exact export needs kept on
+the mesh (see mesh_layers)."""
+
+import bpy
+import numpy as np
+
+from . import mesh_layers as layers
+from .model_files import base_name_of, read_model
+
+# Game corners 0, 2, 1 are a face's loops in order.
+LOOP_ORDER = [0, 2, 1]
+
+
+def _unit(vectors):
+    """Each vector made of length 1; zero (the automatic normal) where it has
+    no direction."""
+    vectors = vectors.astype(np.float64)
+    lengths = np.linalg.norm(vectors, axis=1)
+    usable = np.isfinite(lengths) & (lengths > 0)
+    unit = np.zeros_like(vectors)
+    unit[usable] = vectors[usable] / lengths[usable, None]
+    return unit.astype(np.float32)
+
+
+def build_mesh(name, model):
+    """The mesh of a model read by model_files.read_model, and how many of
+    its triangles could not be faces (a repeated corner)."""
+    loops = model.position_indices[:, LOOP_ORDER].astype(np.int32)
+    records = model.record_indices[:, LOOP_ORDER].astype(np.int32)
+    usable = ((loops[:, 0] != loops[:, 1]) & (loops[:, 1] != loops[:, 2]) &
+              (loops[:, 0] != loops[:, 2]))
+    loops, records = loops[usable], records[usable]
+    faces = len(loops)
+
+    mesh = bpy.data.meshes.new(name)
+    mesh.vertices.add(model.record_count)
+    mesh.vertices.foreach_set("co", model.positions.ravel())
+    mesh.loops.add(3 * faces)
+    mesh.loops.foreach_set("vertex_index", loops.ravel())
+    mesh.polygons.add(faces)
+    mesh.polygons.foreach_set("loop_start", np.arange(0, 3 * faces, 3, dtype=np.int32))
+    if not layers.loop_total_is_readonly():  # up to 3.6
+        mesh.polygons.foreach_set("loop_total", np.full(faces, 3, np.int32))
+    mesh.update(calc_edges=True)
+
+    uv_layer = mesh.uv_layers.new(name="UVMap")
+    uv_layer.data.foreach_set("uv", model.uvs[records].ravel())
+    layers.set_attribute(mesh, layers.RECORD, "INT", "CORNER", records.ravel())
+    layers.set_attribute(mesh, layers.VALUE, "INT", "FACE",
+                         model.values[usable].view(np.int32))
+    layers.set_attribute(mesh, layers.RECORD_UV, "FLOAT2", "POINT", model.uvs)
+    if model.normals is not None:
+        layers.set_attribute(mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT",
+                             model.normals)
+        layers.set_corner_normals(mesh, _unit(model.normals[records.ravel()]))
+    mesh[layers.HEADER_TAIL] = bytes(model.header_tail)
+    return mesh, int((~usable).sum())
+
+
+def import_model(context, path, global_matrix, report):
+    """Reads the set whose header is `path` into one new mesh object, placed
+    by `global_matrix` and selected; raises model_files.ModelError before
+    anything is made."""
+    model = read_model(path)
+    name = base_name_of(path)
+    mesh, skipped = build_mesh(name, model)
+    for warning in model.warnings:
+        report({"WARNING"}, warning)
+    if skipped:
+        report({"WARNING"}, f"{path}: {skipped} of its {model.triangle_count} triangles repeat a "
+                            "corner and cannot be faces; they were left out")
+    obj = bpy.data.objects.new(name, mesh)
+    context.collection.objects.link(obj)
+    obj.matrix_world = global_matrix
+    obj.select_set(True)
+    context.view_layer.objects.active = obj
+    return obj

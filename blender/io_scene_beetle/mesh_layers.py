@@ -1,0 +1,66 @@
+# SPDX-License-Identifier: MIT
+"""What an imported mesh keeps so that it exports exactly, and the reading
+and writing of mesh layers that differ between Blender versions."""
+
+import bpy
+import numpy as np
+
+# The record of each corner's texture coordinate and normal (CORNER, INT).
+RECORD = "beetle_record"
+# Each triangle's 32-bit value, as its signed bit pattern (FACE, INT).
+VALUE = "beetle_value"
+# Record k's texture coordinate and normal as the files hold them, exactly,
+# on vertex k (POINT, FLOAT2 and FLOAT_VECTOR).
+RECORD_UV = "beetle_record_uv"
+RECORD_NORMAL = "beetle_record_normal"
+# The header's bytes from offset 8 on (a custom property of the mesh).
+HEADER_TAIL = "beetle_header_tail"
+
+
+def set_attribute(mesh, name, data_type, domain, values):
+    attribute = mesh.attributes.new(name, data_type, domain)
+    key = "vector" if data_type in {"FLOAT2", "FLOAT_VECTOR"} else "value"
+    attribute.data.foreach_set(key, np.ascontiguousarray(values).ravel())
+
+
+def get_attribute(mesh, name, data_type, domain, count, width=1):
+    """The attribute's values, or None when the mesh has no such one."""
+    attribute = mesh.attributes.get(name)
+    if attribute is None or attribute.data_type != data_type or attribute.domain != domain:
+        return None
+    dtype = np.int32 if data_type == "INT" else np.float32
+    values = np.empty(count * width, dtype)
+    key = "vector" if data_type in {"FLOAT2", "FLOAT_VECTOR"} else "value"
+    attribute.data.foreach_get(key, values)
+    return values.reshape(count, width) if width > 1 else values
+
+
+def loop_total_is_readonly():
+    return bpy.types.MeshPolygon.bl_rna.properties["loop_total"].is_readonly
+
+
+def corner_normals(mesh):
+    """Each corner's normal as Blender shades it, (corners, 3)."""
+    if hasattr(mesh, "calc_normals_split"):  # up to 4.0
+        mesh.calc_normals_split()
+    normals = np.empty(len(mesh.loops) * 3, np.float32)
+    mesh.loops.foreach_get("normal", normals)
+    return normals.reshape(-1, 3)
+
+
+def set_corner_normals(mesh, normals):
+    """Sets custom normals, one per corner; (0, 0, 0) is the automatic one."""
+    mesh.polygons.foreach_set("use_smooth", np.ones(len(mesh.polygons), bool))
+    if hasattr(mesh, "use_auto_smooth"):  # up to 4.0
+        mesh.use_auto_smooth = True
+    mesh.normals_split_custom_set(normals)
+
+
+def corner_uvs(mesh):
+    """The active UV map's coordinate of each corner, or None."""
+    layer = mesh.uv_layers.active
+    if layer is None:
+        return None
+    uvs = np.empty(len(mesh.loops) * 2, np.float32)
+    layer.data.foreach_get("uv", uvs)
+    return uvs.reshape(-1, 2)

@@ -1,0 +1,214 @@
+# SPDX-License-Identifier: MIT
+"""The model file set of the game: four little-endian files in one folder
+that share a base name.
+
+    .inf  header: u32 vertex count, u32 triangle count, then bytes whose
+          meaning is unknown (kept as they are)
+    .ver  per vertex, 20 bytes: f32 position x, y, z, f32 texture u, v
+    .nor  per vertex, 12 bytes: f32 normal x, y, z
+    .tri  per triangle, 16 bytes: three corners of two u16 indices each (a
+          position record, and the record of the texture coordinate and
+          normal), then a u32 value of unknown meaning
+
+Bytes after the last record of a file are not read. Every count is checked
+against the bytes behind it before anything is allocated.
+"""
+
+import os
+import tempfile
+from dataclasses import dataclass, field
+
+import numpy as np
+
+HEADER_SIZE = 8
+VERTEX_RECORD_SIZE = 20
+NORMAL_RECORD_SIZE = 12
+TRIANGLE_RECORD_SIZE = 16
+# The most records that a triangle's 16-bit indices reach.
+MAX_RECORDS = 65536
+
+VERTEX_RECORD = np.dtype([("position", "<f4", 3), ("uv", "<f4", 2)])
+NORMAL_RECORD = np.dtype([("normal", "<f4", 3)])
+TRIANGLE_RECORD = np.dtype([("corners", "<u2", (3, 2)), ("value", "<u4")])
+
+
+class ModelError(Exception):
+    """A file of the set that cannot be read or written; the message names
+    the file and says what is wrong."""
+
+
+@dataclass
+class Model:
+    positions: np.ndarray  # (records, 3) float32
+    uvs: np.ndarray  # (records, 2) float32
+    normals: np.ndarray = None  # (records, 3) float32, None when not read
+    position_indices: np.ndarray = None  # (triangles, 3) uint16, game order
+    record_indices: np.ndarray = None  # (triangles, 3) uint16
+    values: np.ndarray = None  # (triangles,) uint32
+    header_tail: bytes = b""
+    warnings: list = field(default_factory=list)
+
+    @property
+    def record_count(self):
+        return len(self.positions)
+
+    @property
+    def triangle_count(self):
+        return len(self.values)
+
+
+def folder_of(path):
+    """Everything up to and with the last separator ('/' or '\\'); empty
+    when there is none."""
+    cut = max(path.rfind("/"), path.rfind("\\"))
+    return path[:cut + 1]
+
+
+def base_name_of(path):
+    """The file name without its extension: after a separator cut at its
+    first full stop ("m.d/car.hi.inf" gives "car"), a bare name at its last
+    ("car.hi.inf" gives "car.hi")."""
+    cut = max(path.rfind("/"), path.rfind("\\"))
+    if cut >= 0:
+        return path[cut + 1:].split(".", 1)[0]
+    return path.rsplit(".", 1)[0] if "." in path else path
+
+
+def companion_of(header_path, extension):
+    """The path of a companion file, named from the header's path."""
+    return folder_of(header_path) + base_name_of(header_path) + extension
+
+
+def _read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError as error:
+        raise ModelError(f"{path}: cannot open it ({error.strerror or error})") from None
+
+
+def _records(path, data, count, size, what):
+    if len(data) // size < count:
+        raise ModelError(
+            f"{path}: it holds {len(data) // size} {what} of {size} bytes; "
+            f"its header counts {count}")
+
+
+def read_model(header_path):
+    """Reads the set whose header is `header_path`; raises ModelError. A
+    missing or short .nor leaves `normals` None, with a warning."""
+    header = _read(header_path)
+    if not header:
+        raise ModelError(f"{header_path}: it is empty: a header holds at least 8 bytes")
+    if len(header) < HEADER_SIZE:
+        raise ModelError(f"{header_path}: it is shorter than the 8 bytes of a header")
+    records, triangles = np.frombuffer(header, "<u4", 2)
+    records, triangles = int(records), int(triangles)
+
+    ver_path = companion_of(header_path, ".ver")
+    ver = _read(ver_path)
+    _records(ver_path, ver, records, VERTEX_RECORD_SIZE, "vertex records")
+    vertices = np.frombuffer(ver, VERTEX_RECORD, records)
+
+    tri_path = companion_of(header_path, ".tri")
+    tri = _read(tri_path)
+    _records(tri_path, tri, triangles, TRIANGLE_RECORD_SIZE, "triangle records")
+    faces = np.frombuffer(tri, TRIANGLE_RECORD, triangles)
+    position_indices = faces["corners"][:, :, 0]
+    record_indices = faces["corners"][:, :, 1]
+    if triangles and max(position_indices.max(), record_indices.max()) >= records:
+        first = int(np.argmax((position_indices >= records).any(1) |
+                              (record_indices >= records).any(1)))
+        raise ModelError(
+            f"{tri_path}: triangle {first} names a record past the {records} "
+            "of the model")
+
+    model = Model(
+        positions=vertices["position"].copy(), uvs=vertices["uv"].copy(),
+        position_indices=position_indices.copy(),
+        record_indices=record_indices.copy(), values=faces["value"].copy(),
+        header_tail=header[HEADER_SIZE:])
+
+    nor_path = companion_of(header_path, ".nor")
+    try:
+        nor = _read(nor_path)
+        _records(nor_path, nor, records, NORMAL_RECORD_SIZE, "normal records")
+        model.normals = np.frombuffer(nor, NORMAL_RECORD, records)["normal"].copy()
+    except ModelError as error:
+        model.warnings.append(f"{error}; the model has no normals of its own")
+    return model
+
+
+def encode_model(model):
+    """The bytes of the four files, by extension."""
+    records = model.record_count
+    if records > MAX_RECORDS:
+        raise ModelError(
+            f"the model needs {records} vertices; a model file set holds at "
+            f"most {MAX_RECORDS}")
+    header = np.array([records, model.triangle_count], "<u4").tobytes()
+    vertices = np.zeros(records, VERTEX_RECORD)
+    vertices["position"] = model.positions
+    vertices["uv"] = model.uvs
+    normals = np.zeros(records, NORMAL_RECORD)
+    normals["normal"] = model.normals
+    faces = np.zeros(model.triangle_count, TRIANGLE_RECORD)
+    faces["corners"][:, :, 0] = model.position_indices
+    faces["corners"][:, :, 1] = model.record_indices
+    faces["value"] = model.values
+    return {
+        ".inf": header + bytes(model.header_tail),
+        ".ver": vertices.tobytes(),
+        ".nor": normals.tobytes(),
+        ".tri": faces.tobytes(),
+    }
+
+
+def write_model(header_path, model):
+    """Writes the four files, each whole into a new file beside its name;
+    only when all four are complete do they take their names. Raises
+    ModelError, and then leaves no new file behind."""
+    files = encode_model(model)
+    paths = {ext: header_path if ext == ".inf" else companion_of(header_path, ext)
+             for ext in files}
+    written = {}
+    try:
+        for ext, data in files.items():
+            folder = os.path.dirname(paths[ext]) or "."
+            name = os.path.basename(paths[ext])
+            try:
+                handle, temporary = tempfile.mkstemp(
+                    prefix=name + ".", suffix=".tmp", dir=folder)
+            except OSError as error:
+                raise ModelError(f"{paths[ext]}: cannot create it ({error.strerror})") from None
+            written[ext] = temporary
+            try:
+                with os.fdopen(handle, "wb") as f:
+                    f.write(data)
+                    f.flush()
+                    os.fsync(f.fileno())
+            except OSError as error:
+                raise ModelError(
+                    f"{paths[ext]}: cannot write it ({error.strerror}); "
+                    "nothing was written") from None
+        for ext in files:
+            os.chmod(written[ext], 0o644 & ~_umask())
+        for ext in files:
+            try:
+                os.replace(written.pop(ext), paths[ext])
+            except OSError as error:
+                raise ModelError(
+                    f"{paths[ext]}: cannot put it in place ({error.strerror})") from None
+    finally:
+        for temporary in written.values():
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
+    return paths
+
+
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask

@@ -1,0 +1,480 @@
+# SPDX-License-Identifier: MIT
+"""The add-on in headless Blender, installed from its zip as a user installs
+it. Run by scripts/test-blender.sh:
+
+    blender -b --factory-startup --python-exit-code 1 --python test_addon.py \
+        -- ADDON.zip NATIVE_BUILD SCRATCH
+
+NATIVE_BUILD holds make_model (which makes every model used here) and
+beetle2obj (whose OBJ files Blender's own importer and exporter read and
+write for comparison).
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+import bmesh
+import bpy
+import numpy as np
+
+ZIP, NATIVE, SCRATCH = sys.argv[sys.argv.index("--") + 1:][:3]
+MAKE_MODEL = os.path.join(NATIVE, "make_model")
+CONVERTER = os.path.join(NATIVE, "beetle2obj")
+
+VERTEX = np.dtype([("position", "<f4", 3), ("uv", "<f4", 2)])
+NORMAL = np.dtype([("normal", "<f4", 3)])
+TRIANGLE = np.dtype([("corners", "<u2", (3, 2)), ("value", "<u4")])
+EXTENSIONS = (".inf", ".ver", ".nor", ".tri")
+
+
+# --- Model file sets, made by make_model and changed here -------------------
+
+class Set:
+    """A model file set in memory, as the test writes and compares it."""
+
+    def __init__(self, stem):
+        header = open(stem + ".inf", "rb").read()
+        records, triangles = (int(n) for n in np.frombuffer(header, "<u4", 2))
+        self.tail = header[8:]
+        self.vertices = np.frombuffer(open(stem + ".ver", "rb").read(), VERTEX, records).copy()
+        self.normals = np.frombuffer(open(stem + ".nor", "rb").read(), NORMAL, records).copy()
+        self.triangles = np.frombuffer(open(stem + ".tri", "rb").read(), TRIANGLE,
+                                       triangles).copy()
+
+    def write(self, stem):
+        header = np.array([len(self.vertices), len(self.triangles)], "<u4").tobytes()
+        for extension, data in zip(EXTENSIONS, (header + self.tail, self.vertices.tobytes(),
+                                                self.normals.tobytes(),
+                                                self.triangles.tobytes())):
+            with open(stem + extension, "wb") as f:
+                f.write(data)
+        return stem + ".inf"
+
+
+def folder(*names):
+    path = os.path.join(SCRATCH, *names)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def make(where, *args):
+    """make_model's model, as a Set."""
+    subprocess.run([MAKE_MODEL, *args[:-1], os.path.join(where, args[-1])], check=True)
+    return Set(os.path.join(where, args[-1]))
+
+
+def attributes_apart(model):
+    """Each vertex's texture coordinate and normal one record after its
+    position, so that every corner's two indices differ."""
+    records = len(model.vertices)
+    vertices = np.zeros(records + 1, VERTEX)
+    vertices["position"][:records] = model.vertices["position"]
+    vertices["uv"][1:] = model.vertices["uv"]
+    normals = np.zeros(records + 1, NORMAL)
+    normals["normal"][1:] = model.normals["normal"]
+    model.vertices, model.normals = vertices, normals
+    model.triangles["corners"][:, :, 1] += 1
+    return model
+
+
+def with_unreferenced_records(model, count=5):
+    rng = np.random.default_rng(7)
+    extra = np.zeros(count, VERTEX)
+    extra["position"] = rng.uniform(-9, 9, (count, 3))
+    extra["uv"] = rng.uniform(0, 1, (count, 2))
+    model.vertices = np.concatenate([model.vertices, extra])
+    normals = np.zeros(count, NORMAL)
+    normals["normal"] = rng.uniform(-1, 1, (count, 3))
+    model.normals = np.concatenate([model.normals, normals])
+    return model
+
+
+def with_normals_not_of_length_1(model):
+    scale = np.linspace(0.5, 2.0, len(model.normals), dtype=np.float32)
+    model.normals["normal"] *= scale[:, None]
+    return model
+
+
+def with_double_sided_triangles(model, count=6):
+    back = model.triangles[:count].copy()
+    back["corners"] = back["corners"][:, [0, 2, 1]]
+    back["value"] += 1000
+    model.triangles = np.concatenate([model.triangles, back])
+    return model
+
+
+def without_repeated_corners(model):
+    """The triangles whose three positions differ: only they can be faces."""
+    p = model.triangles["corners"][:, :, 0]
+    model.triangles = model.triangles[(p[:, 0] != p[:, 1]) & (p[:, 1] != p[:, 2]) &
+                                      (p[:, 0] != p[:, 2])]
+    return model
+
+
+def with_header_tail(model):
+    model.tail = b"\0tail\0\x01\xff\0"
+    return model
+
+
+# --- Blender ---------------------------------------------------------------
+
+def clear_scene():
+    if bpy.context.object is not None and bpy.context.object.mode != "OBJECT":
+        bpy.ops.object.mode_set(mode="OBJECT")
+    for obj in list(bpy.data.objects):
+        bpy.data.objects.remove(obj)
+    for mesh in list(bpy.data.meshes):
+        bpy.data.meshes.remove(mesh)
+
+
+def new_objects(operation):
+    before = set(bpy.data.objects)
+    operation()
+    return [obj for obj in bpy.data.objects if obj not in before]
+
+
+def import_set(path):
+    objects = new_objects(lambda: bpy.ops.import_scene.beetle_model(filepath=path))
+    assert len(objects) == 1, f"the import made {len(objects)} objects"
+    return objects[0]
+
+
+def select_only(*objects):
+    for obj in bpy.context.scene.objects:
+        obj.select_set(obj in objects)
+    bpy.context.view_layer.objects.active = objects[0]
+
+
+def export_set(path, *objects):
+    select_only(*objects)
+    bpy.ops.export_scene.beetle_model(filepath=path)
+    return path
+
+
+def loops_of(mesh):
+    vertex = np.empty(len(mesh.loops), np.int32)
+    mesh.loops.foreach_get("vertex_index", vertex)
+    return vertex.reshape(-1, 3)
+
+
+def corner_normals(mesh):
+    if hasattr(mesh, "calc_normals_split"):
+        mesh.calc_normals_split()
+    normals = np.empty(3 * len(mesh.loops), np.float32)
+    mesh.loops.foreach_get("normal", normals)
+    return normals.reshape(-1, 3)
+
+
+def world_corners(obj):
+    """Each polygon's corners in world space, in loop order."""
+    mesh = obj.data
+    co = np.empty(3 * len(mesh.vertices), np.float32)
+    mesh.vertices.foreach_get("co", co)
+    matrix = np.array(obj.matrix_world)
+    world = co.reshape(-1, 3) @ matrix[:3, :3].T + matrix[:3, 3]
+    return world[loops_of(mesh)]
+
+
+def unit(vectors):
+    return vectors / np.linalg.norm(vectors, axis=1)[:, None]
+
+
+def bits(array):
+    return np.ascontiguousarray(array).view(np.uint32)
+
+
+def obj_triangles(path):
+    """The triangles of an OBJ file as (triangles, 3, 3) positions."""
+    positions, faces = [], []
+    for line in open(path, encoding="utf-8", errors="replace"):
+        fields = line.split()
+        if fields and fields[0] == "v":
+            positions.append([float(x) for x in fields[1:4]])
+        elif fields and fields[0] == "f":
+            corners = [int(c.split("/")[0]) - 1 for c in fields[1:]]
+            faces += [[corners[0], corners[k], corners[k + 1]] for k in range(1, len(corners) - 1)]
+    return np.array(positions)[np.array(faces, int).reshape(-1, 3)]
+
+
+def shape_of(triangles):
+    """What any triangulation of the same surface shares: the triangles'
+    count, their summed vector area and the corners they use."""
+    a, b, c = triangles[:, 0], triangles[:, 1], triangles[:, 2]
+    area = np.cross(b - a, c - a).sum(0) / 2
+    corners = np.unique(np.round(triangles.reshape(-1, 3), 4), axis=0)
+    return len(triangles), area, corners
+
+
+class AddOnTest(unittest.TestCase):
+    def setUp(self):
+        clear_scene()
+
+    def assertRefused(self, operation, message):
+        """The operator reports an error with `message` and makes nothing."""
+        before = len(bpy.data.objects), len(bpy.data.meshes)
+        with self.assertRaises(RuntimeError) as raised:
+            operation()
+        self.assertIn(message, str(raised.exception))
+        self.assertNotIn("Traceback", str(raised.exception))
+        self.assertEqual((len(bpy.data.objects), len(bpy.data.meshes)), before)
+
+
+# --- The tests -------------------------------------------------------------
+
+def models(where):
+    """The models that must import exactly and export byte for byte."""
+    return {
+        "cube apart": attributes_apart(make(where, "cube", "cube")),
+        "sphere": make(where, "sphere", "24", "48", "sphere"),
+        "torus": make(where, "torus", "40", "30", "torus"),
+        "scatter": without_repeated_corners(make(where, "scatter", "2000", "5", "scatter")),
+        "unreferenced records": with_unreferenced_records(make(where, "sphere", "6", "8", "u")),
+        "normals not of length 1": with_normals_not_of_length_1(
+            make(where, "torus", "12", "10", "n")),
+        "double-sided triangles": with_double_sided_triangles(make(where, "cube", "d")),
+        "header tail with NUL bytes": with_header_tail(make(where, "sphere", "4", "6", "h")),
+    }
+
+
+class ImportAndExport(AddOnTest):
+    def test_import_equals_the_model(self):
+        where = folder("import")
+        for name, model in models(where).items():
+            with self.subTest(name):
+                clear_scene()
+                path = model.write(os.path.join(where, "model"))
+                obj = import_set(path)
+                mesh = obj.data
+                co = np.empty(3 * len(mesh.vertices), np.float32)
+                mesh.vertices.foreach_get("co", co)
+                np.testing.assert_array_equal(bits(co.reshape(-1, 3)),
+                                              bits(model.vertices["position"]))
+                corners = model.triangles["corners"][:, [0, 2, 1]]
+                np.testing.assert_array_equal(loops_of(mesh), corners[:, :, 0])
+                uv = np.empty(2 * len(mesh.loops), np.float32)
+                mesh.uv_layers.active.data.foreach_get("uv", uv)
+                records = corners[:, :, 1].ravel()
+                np.testing.assert_array_equal(bits(uv.reshape(-1, 2)),
+                                              bits(model.vertices["uv"][records]))
+                want = unit(model.normals["normal"][records].astype(np.float64))
+                cos = np.einsum("ij,ij->i", unit(corner_normals(mesh).astype(np.float64)), want)
+                self.assertGreaterEqual(cos.min(), np.cos(np.radians(1.0)))
+
+                # Placed as Blender's own importer places the converter's OBJ.
+                subprocess.run([CONVERTER, path], check=True, capture_output=True)
+                theirs = new_objects(lambda: bpy.ops.wm.obj_import(
+                    filepath=os.path.join(where, "model.obj")))
+                self.assertEqual(len(theirs), 1)
+                np.testing.assert_allclose(world_corners(obj), world_corners(theirs[0]),
+                                           rtol=0, atol=1e-5)
+
+    def test_an_unedited_model_exports_byte_for_byte(self):
+        where = folder("round-trip")
+        for name, model in models(where).items():
+            with self.subTest(name):
+                clear_scene()
+                path = model.write(os.path.join(where, "model"))
+                obj = import_set(path)
+                out = folder("round-trip", "out")
+                export_set(os.path.join(out, "model.inf"), obj)
+                for extension in EXTENSIONS:
+                    with open(path[:-4] + extension, "rb") as a, \
+                            open(os.path.join(out, "model" + extension), "rb") as b:
+                        self.assertTrue(a.read() == b.read(), f"{name}: {extension} differs")
+
+    def test_several_headers_import_at_once(self):
+        where = folder("several")
+        make(where, "cube", "a")
+        make(where, "sphere", "4", "6", "b")
+        objects = new_objects(lambda: bpy.ops.import_scene.beetle_model(
+            directory=where, files=[{"name": "a.inf"}, {"name": "b.inf"}]))
+        self.assertEqual(sorted(obj.name for obj in objects), ["a", "b"])
+
+    def test_companions_follow_the_naming_rules(self):
+        where = folder("naming", "m.d")
+        make(where, "cube", "car")
+        shutil.move(os.path.join(where, "car.inf"), os.path.join(where, "car.hi.inf"))
+        obj = import_set(os.path.join(where, "car.hi.inf"))
+        self.assertEqual(obj.name, "car")
+        self.assertEqual(len(obj.data.vertices), 24)
+
+
+class Edits(AddOnTest):
+    """An edited model exports what the edit made: the geometry Blender's own
+    OBJ exporter writes of the same mesh, and every face's value."""
+
+    def edited(self, edit, *makers):
+        where = folder("edits")
+        objects = []
+        values = set()
+        for k, maker in enumerate(makers):
+            model = maker(where)
+            values |= set(int(v) for v in model.triangles["value"])
+            objects.append(import_set(model.write(os.path.join(where, f"model{k}"))))
+        obj = edit(objects)
+        out = os.path.join(where, "out.inf")
+        export_set(out, obj)
+        written = Set(out[:-4])
+        subprocess.run([CONVERTER, out], check=True, capture_output=True)
+        select_only(obj)
+        blender_obj = os.path.join(where, "blender.obj")
+        bpy.ops.wm.obj_export(filepath=blender_obj, export_selected_objects=True,
+                              export_triangulated_mesh=True, export_uv=False,
+                              export_normals=False, export_materials=False)
+        ours, theirs = shape_of(obj_triangles(out[:-4] + ".obj")), shape_of(
+            obj_triangles(blender_obj))
+        self.assertEqual(ours[0], theirs[0])
+        np.testing.assert_allclose(ours[1], theirs[1], rtol=1e-4, atol=1e-4)
+        np.testing.assert_allclose(ours[2], theirs[2], rtol=0, atol=2e-4)
+        return written, values
+
+    @staticmethod
+    def in_bmesh(obj, change):
+        bm = bmesh.new()
+        bm.from_mesh(obj.data)
+        change(bm)
+        bm.to_mesh(obj.data)
+        bm.free()
+        return obj
+
+    def test_delete_faces(self):
+        written, values = self.edited(lambda objs: self.in_bmesh(
+            objs[0], lambda bm: bmesh.ops.delete(bm, geom=list(bm.faces)[:20], context="FACES")),
+            lambda w: make(w, "sphere", "12", "16", "s"))
+        self.assertTrue(set(written.triangles["value"]) <= values)
+        self.assertEqual(len(written.triangles), len(values) - 20)
+
+    def test_move_a_vertex(self):
+        def move(objs):
+            objs[0].data.vertices[5].co.x += 0.25
+            return objs[0]
+        written, values = self.edited(move, lambda w: make(w, "torus", "12", "10", "t"))
+        self.assertEqual(sorted(written.triangles["value"]), sorted(values))
+
+    def test_subdivide(self):
+        def subdivide(bm):
+            bmesh.ops.subdivide_edges(bm, edges=list(bm.edges), cuts=1, use_grid_fill=True)
+        written, values = self.edited(lambda objs: self.in_bmesh(objs[0], subdivide),
+                                      lambda w: make(w, "cube", "c"))
+        self.assertEqual(len(written.triangles), 4 * len(values))
+        self.assertEqual(set(written.triangles["value"]), values)
+
+    def test_extrude(self):
+        def extrude(bm):
+            faces = list(bm.faces)[:4]
+            made = bmesh.ops.extrude_face_region(bm, geom=faces)
+            moved = [v for v in made["geom"] if isinstance(v, bmesh.types.BMVert)]
+            bmesh.ops.translate(bm, vec=(0, 0, 0.5), verts=moved)
+        written, values = self.edited(lambda objs: self.in_bmesh(objs[0], extrude),
+                                      lambda w: make(w, "sphere", "8", "12", "e"))
+        self.assertTrue(set(written.triangles["value"]) <= values)
+        self.assertGreater(len(written.triangles), len(values))
+
+    def test_join_two_models(self):
+        def join(objs):
+            select_only(*objs)
+            bpy.ops.object.join()
+            return bpy.context.view_layer.objects.active
+        written, values = self.edited(join, lambda w: make(w, "cube", "j"),
+                                      lambda w: make(w, "sphere", "4", "6", "k"))
+        self.assertEqual(len(written.triangles), 12 + len(Set(
+            os.path.join(SCRATCH, "edits", "k")).triangles))
+
+    def test_a_quad_and_a_pentagon_made_in_blender(self):
+        def made(objs):
+            mesh = bpy.data.meshes.new("made")
+            mesh.from_pydata([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (2, 0, 0),
+                              (3, 0, 0), (3.5, 1, 0), (2.5, 2, 0), (1.8, 1, 0)], [],
+                             [(0, 1, 2, 3), (4, 5, 6, 7, 8)])
+            obj = bpy.data.objects.new("made", mesh)
+            bpy.context.collection.objects.link(obj)
+            return obj
+        written, _ = self.edited(made, lambda w: make(w, "cube", "q"))
+        self.assertEqual(len(written.triangles), 2 + 3)
+        self.assertEqual(set(written.triangles["value"]), {0})
+
+
+class BadFiles(AddOnTest):
+    def broken(self, change, stem="bad"):
+        where = folder("bad")
+        model = make(where, "sphere", "4", "6", stem)
+        path = os.path.join(where, stem + ".inf")
+        change(model, path)
+        return path
+
+    def test_refused_with_a_message_and_nothing_made(self):
+        def truncate(extension, by=1):
+            def change(model, path):
+                name = path[:-4] + extension
+                os.truncate(name, os.path.getsize(name) - by)
+            return change
+
+        def remove(extension):
+            return lambda model, path: os.remove(path[:-4] + extension)
+
+        def header(data):
+            def change(model, path):
+                with open(path, "wb") as f:
+                    f.write(data)
+            return change
+
+        def index_past_the_records(model, path):
+            model.triangles["corners"][3, 1, 0] = len(model.vertices)
+            model.write(path[:-4])
+
+        cases = {
+            "missing header": (remove(".inf"), "cannot open it"),
+            "empty header": (header(b""), "it is empty: a header holds at least 8 bytes"),
+            "short header": (header(b"1234567"), "shorter than the 8 bytes of a header"),
+            "missing .ver": (remove(".ver"), "bad.ver: cannot open it"),
+            "short .ver": (truncate(".ver"), "bad.ver: it holds"),
+            "missing .tri": (remove(".tri"), "bad.tri: cannot open it"),
+            "short .tri": (truncate(".tri"), "bad.tri: it holds"),
+            "index past the records": (index_past_the_records, "names a record past the"),
+            "counts far beyond the files": (
+                header(np.array([2**32 - 1, 2**32 - 1], "<u4").tobytes()), "bad.ver: it holds"),
+        }
+        for name, (change, message) in cases.items():
+            with self.subTest(name):
+                path = self.broken(change)
+                self.assertRefused(lambda: bpy.ops.import_scene.beetle_model(filepath=path),
+                                   message)
+
+    def test_without_normals_it_imports_with_a_warning(self):
+        for change in (lambda m, p: os.remove(p[:-4] + ".nor"),
+                       lambda m, p: os.truncate(p[:-4] + ".nor", 12)):
+            clear_scene()
+            obj = import_set(self.broken(change))
+            self.assertFalse(obj.data.has_custom_normals)
+            self.assertEqual(len(obj.data.vertices), 35)
+
+    def test_a_triangle_with_a_repeated_corner_is_left_out(self):
+        def repeat(model, path):
+            model.triangles["corners"][0, 1, 0] = model.triangles["corners"][0, 0, 0]
+            model.write(path[:-4])
+        path = self.broken(repeat)
+        obj = import_set(path)
+        self.assertEqual(len(obj.data.polygons), len(Set(path[:-4]).triangles) - 1)
+
+    def test_a_model_of_more_than_65536_records_is_not_written(self):
+        where = folder("large")
+        obj = import_set(make(where, "torus", "256", "257", "large").write(
+            os.path.join(where, "large")))
+        out = folder("large", "out")
+        self.assertRefused(lambda: export_set(os.path.join(out, "large.inf"), obj),
+                           "the model needs 65792 vertices; a model file set holds at most 65536")
+        self.assertEqual(os.listdir(out), [])
+
+
+def main():
+    bpy.ops.preferences.addon_install(filepath=ZIP, overwrite=True)
+    bpy.ops.preferences.addon_enable(module="io_scene_beetle")
+    result = unittest.main(argv=["test_addon"], exit=False, verbosity=2).result
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+main()
