@@ -2,7 +2,8 @@
 # Builds the converter and its benchmarks (Release) and runs them:
 # the whole conversion against its floor, the iostream writer and
 # `assimp export`, and obj2beetle writing the OBJ file back, on 1K to 1M
-# vertices; then the micro-benchmarks.
+# vertices; then the micro-benchmarks, and the Blender add-on against
+# Blender's own OBJ importer and exporter.
 #   scripts/bench.sh [RUNS]     default 5 runs of each, interleaved
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ bash scripts/setup.sh
 command -v assimp >/dev/null 2>&1 || echo "bench: assimp is not installed: its column stays empty"
 
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target beetle2obj run_bench floor_writer iostream_writer peak_memory obj2beetle micro_bench \
+cmake --build build/bench --target beetle2obj run_bench floor_writer iostream_writer peak_memory obj2beetle micro_bench make_model \
   -j "$(nproc)" >/dev/null
 bin=$PWD/build/bench
 echo "== $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
@@ -21,3 +22,16 @@ echo "== $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | 
 # Medians of 10 repetitions: one slow moment of a shared machine moves no figure.
 "$bin/micro_bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 \
   --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true
+
+# The Blender add-on against Blender's own OBJ importer and exporter.
+if command -v blender >/dev/null 2>&1 && bash scripts/setup.sh blender >/dev/null 2>&1; then
+  work=$PWD/build/bench/blender
+  rm -rf "$work"
+  mkdir -p "$work"
+  bash scripts/blender-zip.sh "$work/io_scene_beetle.zip"
+  BLENDER_USER_SCRIPTS=$work/user-scripts BLENDER_USER_CONFIG=$work/user-config \
+    blender -b --factory-startup --python-exit-code 1 --python bench/blender_bench.py -- \
+    "$work/io_scene_beetle.zip" "$bin" "$work" "$runs" 2>&1 | grep '^bench:'
+else
+  echo "bench: Blender is not installed: the add-on is not timed"
+fi

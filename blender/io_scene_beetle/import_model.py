@@ -56,7 +56,7 @@ def build_mesh(name, model):
     if model.normals is not None:
         layers.set_attribute(mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT",
                              model.normals)
-        layers.set_corner_normals(mesh, _unit(model.normals[records.ravel()]))
+        layers.set_corner_normals(mesh, _unit(model.normals[records.ravel()]), loops.ravel())
     mesh[layers.HEADER_TAIL] = bytes(model.header_tail)
     return mesh, int((~usable).sum())
 

@@ -48,12 +48,19 @@ def corner_normals(mesh):
     return normals.reshape(-1, 3)
 
 
-def set_corner_normals(mesh, normals):
-    """Sets custom normals, one per corner; (0, 0, 0) is the automatic one."""
+def set_corner_normals(mesh, normals, vertex_of_corner):
+    """Sets custom normals, one per corner; (0, 0, 0) is the automatic one.
+    Where every corner of a vertex has the same normal, they are set per
+    vertex, which Blender does several times faster."""
     mesh.polygons.foreach_set("use_smooth", np.ones(len(mesh.polygons), bool))
     if hasattr(mesh, "use_auto_smooth"):  # up to 4.0
         mesh.use_auto_smooth = True
-    mesh.normals_split_custom_set(normals)
+    per_vertex = np.zeros((len(mesh.vertices), 3), np.float32)
+    per_vertex[vertex_of_corner] = normals
+    if np.array_equal(per_vertex[vertex_of_corner].view(np.uint32), normals.view(np.uint32)):
+        mesh.normals_split_custom_set_from_vertices(per_vertex)
+    else:
+        mesh.normals_split_custom_set(normals)
 
 
 def corner_uvs(mesh):

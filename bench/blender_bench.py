@@ -1,0 +1,72 @@
+# SPDX-License-Identifier: MIT
+"""The Blender add-on against Blender's own OBJ importer and exporter, on the
+largest model the game's indices reach (65,536 vertices, 131,072
+triangles), run in one Blender so that the ratios hold:
+
+    blender -b --factory-startup --python bench/blender_bench.py \
+        -- ADDON.zip NATIVE_BUILD WORK [RUNS]
+
+Prints the median seconds of each and the add-on's ratio to Blender's.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+import bpy
+
+ZIP, NATIVE, WORK = sys.argv[sys.argv.index("--") + 1:][:3]
+RUNS = int((sys.argv[sys.argv.index("--") + 1:] + ["5"])[3])
+
+
+def clear():
+    for obj in list(bpy.data.objects):
+        bpy.data.objects.remove(obj)
+    for mesh in list(bpy.data.meshes):
+        bpy.data.meshes.remove(mesh)
+
+
+def seconds(operation, prepare=clear):
+    times = []
+    for _ in range(RUNS):
+        prepare()
+        start = time.perf_counter()
+        operation()
+        times.append(time.perf_counter() - start)
+    return statistics.median(times)
+
+
+def main():
+    bpy.ops.preferences.addon_install(filepath=ZIP, overwrite=True)
+    bpy.ops.preferences.addon_enable(module="io_scene_beetle")
+    os.makedirs(os.path.join(WORK, "out"), exist_ok=True)
+    stem = os.path.join(WORK, "large")
+    subprocess.run([os.path.join(NATIVE, "make_model"), "torus", "256", "256", stem], check=True)
+    subprocess.run([os.path.join(NATIVE, "beetle2obj"), stem + ".inf"], check=True)
+
+    imports = seconds(lambda: bpy.ops.import_scene.beetle_model(filepath=stem + ".inf"))
+    obj_imports = seconds(lambda: bpy.ops.wm.obj_import(filepath=stem + ".obj"))
+
+    def only(operator, path):
+        def prepare():
+            clear()
+            operator(filepath=path)
+        return prepare
+    exports = seconds(
+        lambda: bpy.ops.export_scene.beetle_model(filepath=os.path.join(WORK, "out", "x.inf")),
+        only(bpy.ops.import_scene.beetle_model, stem + ".inf"))
+    obj_exports = seconds(
+        lambda: bpy.ops.wm.obj_export(filepath=os.path.join(WORK, "out", "x.obj"),
+                                      export_selected_objects=True),
+        only(bpy.ops.wm.obj_import, stem + ".obj"))
+    print(f"bench: 65,536 vertices, 131,072 triangles, median of {RUNS} runs, "
+          f"{bpy.app.version_string}")
+    print(f"bench: import {imports:.3f} s, Blender's OBJ import {obj_imports:.3f} s, "
+          f"ratio {imports / obj_imports:.2f}")
+    print(f"bench: export {exports:.3f} s, Blender's OBJ export {obj_exports:.3f} s, "
+          f"ratio {exports / obj_exports:.2f}")
+
+
+main()
