@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "app/paths.h"
 #include "model/mesh.h"
+#include "model/names.h"
 #include "model/whole_file.h"
 
 namespace {

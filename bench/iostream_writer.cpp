@@ -6,8 +6,8 @@
 #include <iomanip>
 #include <iostream>
 
-#include "app/paths.h"
 #include "model/mesh.h"
+#include "model/names.h"
 #include "model/whole_file.h"
 
 int main(int argc, char* argv[]) {

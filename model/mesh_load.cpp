@@ -1,18 +1,14 @@
 #include <cstddef>
 
+#include "model/byte_order.h"
 #include "model/mesh.h"
-#include "model/readers.h"
+#include "model/model_format.h"
 #include "model/whole_file.h"
 
 namespace {
 
 constexpr const char kHeaderTooShort[] = "Header file is shorter than 8 bytes\n";
 constexpr const char kFileTooShort[] = "File is shorter than its records\n";
-
-constexpr std::uint64_t kHeaderSize = 8;
-constexpr std::uint64_t kVertexRecordSize = 20;
-constexpr std::uint64_t kNormalRecordSize = 12;
-constexpr std::uint64_t kTriangleRecordSize = 16;
 
 // Releases what `source` holds and reads `path` into it. True when the file
 // was read and holds `count` records of `recordSize` bytes; a shorter file is

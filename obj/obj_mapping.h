@@ -26,9 +26,8 @@
 #include <string>
 
 #include "model/mesh.h"
+#include "model/model_format.h"
 #include "obj/obj_reader.h"
-
-constexpr std::size_t kMaxVertices = 65536;
 
 // False, with `what` saying why, when the model needs more vertices than a
 // model file set can index.

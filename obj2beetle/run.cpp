@@ -1,16 +1,16 @@
 #include "obj2beetle/run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
+#include "model/byte_order.h"
 #include "model/model_encoder.h"
-#include "model/readers.h"
+#include "model/model_format.h"
+#include "model/names.h"
 #include "obj/obj_mapping.h"
 #include "obj/obj_reader.h"
 
@@ -58,14 +58,6 @@ ReadResult readWhole(FileSystem& files, const std::string& path, std::string& by
   return ReadResult::kRead;
 }
 
-// A path as a file system that folds case and takes either separator sees it.
-std::string folded(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  std::transform(path.begin(), path.end(), path.begin(),
-                 [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
-  return path;
-}
-
 // Reads a whole file into `bytes`, or fails naming `shown` (the path as the
 // user wrote it). An empty file fails with `emptyMessage` when there is one.
 void readOrFail(FileSystem& files, const std::string& path, const std::string& shown,
@@ -101,7 +93,7 @@ std::string shownAs(const std::string& given, const char* extension) {
 // Whether a path's file name ends in ".obj", in any case.
 bool namesAnObjFile(const std::string& path) {
   const std::string name = fileNameOf(path);
-  return name.size() >= 4 && folded(name.substr(name.size() - 4)) == ".obj";
+  return name.size() >= 4 && foldedName(name.substr(name.size() - 4)) == ".obj";
 }
 
 // The little-endian u32 at `at` of a file's bytes (below 4 GiB, as read).
@@ -115,7 +107,7 @@ std::uint32_t u32At(const std::string& bytes, std::size_t at) {
 std::string readTemplateHeader(FileSystem& files, const std::string& path) {
   std::string header;
   readOrFail(files, path, path, header, "it is empty: a header holds at least 8 bytes");
-  if (header.size() < 8) {
+  if (header.size() < kHeaderSize) {
     throw Failure{path, "it is shorter than the 8 bytes of a header"};
   }
   return header;
@@ -131,15 +123,15 @@ std::string applyTemplate(FileSystem& files, const std::string& path, const std:
     const std::string triShown = shownAs(path, ".tri");
     std::string tri;
     readOrFail(files, triPath, triShown, tri, "it is empty, but its header counts triangles");
-    if (tri.size() / 16 < faces) {
+    if (tri.size() / kTriangleRecordSize < faces) {
       throw Failure{triShown,
                     "it is shorter than its " + std::to_string(faces) + " records of 16 bytes"};
     }
     for (std::size_t f = 0; f < faces; ++f) {
-      mesh.faceValues[f] = u32At(tri, 16 * f + 12);
+      mesh.faceValues[f] = u32At(tri, kTriangleRecordSize * f + kTriangleValueOffset);
     }
   }
-  return header.substr(8);
+  return header.substr(kHeaderSize);
 }
 
 // Writes the four files: each whole into a new file beside its name, then,
@@ -183,7 +175,7 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
   const std::string shown[4] = {header, shownAs(header, ".ver"), shownAs(header, ".nor"),
                                 shownAs(header, ".tri")};
   for (int k = 1; k < 4; ++k) {
-    if (folded(paths[k]) == folded(header)) {
+    if (foldedName(paths[k]) == foldedName(header)) {
       throw Failure{header, "the header would be its own " + paths[k].substr(paths[k].size() - 4) +
                                 " file; give it a name of its own, such as " +
                                 shownAs(header, ".inf")};

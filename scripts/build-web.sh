@@ -15,7 +15,8 @@ bash scripts/setup.sh web
 # Debian's emscripten finds its acorn there.
 export NODE_PATH=/usr/share/nodejs
 
-version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+source scripts/lib.sh
+version=$(project_version)
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 

@@ -30,7 +30,8 @@ bash scripts/setup.sh release
 bash scripts/setup.sh web
 bash scripts/setup.sh blender
 
-version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+source scripts/lib.sh
+version=$(project_version)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
@@ -133,13 +134,7 @@ bash scripts/blender-zip.sh "dist/beetle2obj-$version-blender.zip"
 
 for arch in x86 x64; do
   echo "== windows-$arch"
-  case $arch in
-    x86) toolchain=cmake/mingw-w64-i686.cmake ;;
-    x64) toolchain=cmake/mingw-w64-x86_64.cmake ;;
-  esac
-  cmake -S . -B "$work/windows-$arch" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/windows-$arch" --target beetle2obj obj2beetle -j "$jobs" >/dev/null
+  build_windows "$arch" "$work/windows-$arch"
   name=beetle2obj-$version-windows-$arch
   folder=$work/stage/$name
   mkdir -p "$folder"

@@ -17,7 +17,8 @@ fi
 echo "== blender add-on"
 pyflakes3 blender
 pycodestyle --max-line-length=100 blender
-version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+source scripts/lib.sh
+version=$(project_version)
 /usr/bin/python3 - "$version" <<'PYTHON'
 import ast
 import sys

@@ -33,15 +33,14 @@ for _ in $(seq 1 100); do
 done
 
 # Keys typed into a window now and then arrive before it takes them: a
-# failed run is repeated once, and says so.
+# failed run is repeated once (twice), and says so.
+source scripts/lib.sh
 gui_tests() {
-  "$native/tests/gui_tests" --gtest_brief=1 && return 0
-  echo "test: the chooser tests failed once; running them again"
-  "$native/tests/gui_tests" --gtest_brief=1
+  twice "the chooser tests" "$native/tests/gui_tests" --gtest_brief=1
 }
 
 echo "== chooser in a window: zenity"
-env -u CONVERTER -u CONVERTER_LAUNCHER bash -c "$(declare -f gui_tests); native=$native; gui_tests"
+env -u CONVERTER -u CONVERTER_LAUNCHER bash -c "$(declare -f twice gui_tests); native=$native; gui_tests"
 
 if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
   source scripts/wine-prefix.sh

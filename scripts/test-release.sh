@@ -34,7 +34,8 @@ for clone in first "second clone"; do
   bash "$scratch/$clone/scripts/release.sh" >"$scratch/$clone.log" 2>&1 ||
     { cat "$scratch/$clone.log"; echo "test: FAILED: scripts/release.sh"; exit 1; }
 done
-version=$(sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+source scripts/lib.sh
+version=$(project_version)
 dist=$scratch/first/dist
 web_page=beetle2obj-$version-web.html
 expected=(

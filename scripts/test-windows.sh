@@ -14,30 +14,34 @@ if ! bash scripts/setup.sh windows; then
   exit 0
 fi
 
-# Builds one Windows program: its folder, its toolchain file, its windres.
-build_windows() {
-  local dir=$1 toolchain=$2 windres=$3
+source scripts/lib.sh
+version=$(project_version)
+for arch in x64 x86; do
+  case $arch in
+    x64) dir=build/windows ;;
+    x86) dir=build/windows-x86 ;;
+  esac
   echo "== $dir"
-  local first=()
-  [ -f "$dir/CMakeCache.txt" ] || first=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-  cmake -S . -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$dir" --target beetle2obj obj2beetle -j "$(nproc)" >/dev/null
-  bash tests/windows/check_resources.sh "$dir/beetle2obj.exe" "$windres"
-  bash tests/windows/check_resources.sh "$dir/obj2beetle.exe" "$windres"
-}
-build_windows build/windows cmake/mingw-w64-x86_64.cmake x86_64-w64-mingw32-windres
-build_windows build/windows-x86 cmake/mingw-w64-i686.cmake i686-w64-mingw32-windres
+  build_windows "$arch" "$dir"
+  for program in beetle2obj obj2beetle; do
+    bash tests/windows/check_resources.sh "$dir/$program.exe" "$version" "$(windows_windres "$arch")"
+  done
+  # Only the converter has the open-file dialog.
+  ! "$(windows_windres "$arch" | sed 's/windres$/objdump/')" -p "$dir/obj2beetle.exe" |
+    grep -qi 'DLL Name: comdlg32' || { echo "test: FAILED: obj2beetle.exe imports comdlg32.dll"; exit 1; }
+done
 
 source scripts/wine-prefix.sh
 trap 'wineserver -k || true' EXIT
 # Now and then a start under Wine fails inside Wine itself ("ShellExecuteEx
-# failed: Internal error"): a failed run is repeated once, and says so.
+# failed: Internal error"): a failed run is repeated once (twice), and says
+# so.
 suite() {
   CONVERTER="$PWD/$1/beetle2obj.exe" OBJ2BEETLE="$PWD/$1/obj2beetle.exe" \
     CONVERTER_LAUNCHER=wine "$native/tests/e2e_tests" --gtest_brief=1
 }
 for build in build/windows build/windows-x86; do
   echo "== $build: beetle2obj.exe and obj2beetle.exe under Wine"
-  suite "$build" || { echo "test: the suite failed once under Wine; running it again"; suite "$build"; }
+  twice "the suite under Wine" suite "$build"
 done
 echo "test: the Windows programs, x64 and x86, passed under Wine"

@@ -1,9 +1,13 @@
 #include "tools/model_generator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <random>
+
+#include "model/mesh.h"
+#include "model/model_encoder.h"
 
 namespace {
 
@@ -249,23 +253,6 @@ GeneratedModel withAttributesApart(const GeneratedModel& model) {
   return apart;
 }
 
-void appendU16(std::string& bytes, std::uint16_t value) {
-  bytes.push_back(static_cast<char>(value & 0xFF));
-  bytes.push_back(static_cast<char>(value >> 8));
-}
-
-void appendU32(std::string& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
-
-void appendF32(std::string& bytes, float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  appendU32(bytes, bits);
-}
-
 std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount) {
   std::string bytes;
   appendU32(bytes, vertexCount);
@@ -273,26 +260,36 @@ std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount) {
   return bytes;
 }
 
+// Through the encoder that the way back writes with, from a Mesh.
 ModelFiles encodeModel(const GeneratedModel& model) {
-  ModelFiles files;
-  files.inf = encodeHeader(static_cast<std::uint32_t>(model.vertices.size()),
-                           static_cast<std::uint32_t>(model.triangles.size()));
-  for (const GeneratedVertex& v : model.vertices) {
-    for (float f : {v.x, v.y, v.z, v.u, v.v}) {
-      appendF32(files.ver, f);
-    }
-    for (float f : {v.nx, v.ny, v.nz}) {
-      appendF32(files.nor, f);
-    }
+  Mesh mesh;
+  const std::size_t vertices = model.vertices.size();
+  const std::size_t faces = model.triangles.size();
+  mesh.vertexCount = static_cast<std::uint32_t>(vertices);
+  mesh.faceCount = static_cast<std::uint32_t>(faces);
+  mesh.positions.reset(new float[3 * vertices]);
+  mesh.texCoords.reset(new float[2 * vertices]);
+  mesh.normals.reset(new float[3 * vertices]);
+  for (std::size_t i = 0; i < vertices; ++i) {
+    const GeneratedVertex& v = model.vertices[i];
+    const float position[] = {v.x, v.y, v.z};
+    const float normal[] = {v.nx, v.ny, v.nz};
+    std::copy(position, position + 3, &mesh.positions[3 * i]);
+    std::copy(normal, normal + 3, &mesh.normals[3 * i]);
+    mesh.texCoords[2 * i] = v.u;
+    mesh.texCoords[2 * i + 1] = v.v;
   }
-  for (const GeneratedTriangle& t : model.triangles) {
-    for (int k = 0; k < 3; ++k) {
-      appendU16(files.tri, t.position[k]);
-      appendU16(files.tri, t.attribute[k]);
-    }
-    appendU32(files.tri, t.value);
+  mesh.positionIndices.reset(new std::uint16_t[3 * faces]);
+  mesh.attributeIndices.reset(new std::uint16_t[3 * faces]);
+  mesh.faceValues.reset(new std::uint32_t[faces]);
+  for (std::size_t f = 0; f < faces; ++f) {
+    const GeneratedTriangle& t = model.triangles[f];
+    std::copy(t.position, t.position + 3, &mesh.positionIndices[3 * f]);
+    std::copy(t.attribute, t.attribute + 3, &mesh.attributeIndices[3 * f]);
+    mesh.faceValues[f] = t.value;
   }
-  return files;
+  const ModelFileBytes bytes = encodeMesh(mesh, std::string());
+  return ModelFiles{bytes.inf, bytes.ver, bytes.nor, bytes.tri};
 }
 
 bool writeModelFiles(const ModelFiles& files, const std::string& stem) {

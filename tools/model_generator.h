@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/byte_order.h"  // appendU16, appendU32, appendF32 for hand-made fixtures
+
 struct GeneratedVertex {
   float x, y, z;     // position
   float u, v;        // texture coordinate
@@ -60,11 +62,6 @@ GeneratedModel makeExtremes();
 // The same shape with each vertex's texture coordinate and normal stored one
 // entry later than its position, so that every corner's two indices differ.
 GeneratedModel withAttributesApart(const GeneratedModel& model);
-
-// Little-endian helpers for hand-made fixtures.
-void appendU16(std::string& bytes, std::uint16_t value);
-void appendU32(std::string& bytes, std::uint32_t value);
-void appendF32(std::string& bytes, float value);
 
 std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount);
 ModelFiles encodeModel(const GeneratedModel& model);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
 #include "app/run.h"
+#include "model/names.h"
 #include "obj2beetle/run.h"
 #include "web/page_files.h"
 

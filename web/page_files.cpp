@@ -1,24 +1,8 @@
 #include "web/page_files.h"
 
-#include <algorithm>
 #include <utility>
 
-namespace {
-
-char folded(char c) {
-  if (c == '/') {
-    return '\\';
-  }
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameFolded(const std::string& first, const std::string& second) {
-  return first.size() == second.size() &&
-         std::equal(first.begin(), first.end(), second.begin(),
-                    [](char a, char b) { return folded(a) == folded(b); });
-}
-
-}  // namespace
+#include "model/names.h"
 
 void PageFiles::give(const std::string& name, std::string bytes) {
   if (given_.files.count(name) == 0) {
@@ -32,7 +16,7 @@ std::string PageFiles::find(const std::string& path) const {
     return path;
   }
   for (const std::string& name : order_) {
-    if (sameFolded(name, path)) {
+    if (foldedName(name) == foldedName(path)) {
       return name;
     }
   }

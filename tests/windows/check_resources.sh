@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Reads the resources back from a built Windows program and fails unless it
 # carries the icon (16, 24, 32, 48 and 256 pixels), the version record
-# 1.1.0.1000 with its copyright, and the application manifest (type 24,
-# id 1) with what it must say.
-#   tests/windows/check_resources.sh path/to/beetle2obj.exe [WINDRES]
+# VERSION with its copyright, and the application manifest (type 24, id 1)
+# with what it must say.
+#   tests/windows/check_resources.sh path/to/beetle2obj.exe VERSION [WINDRES]
 set -euo pipefail
 exe=$1
-windres=${2:-x86_64-w64-mingw32-windres}
+version=$2
+windres=${3:-x86_64-w64-mingw32-windres}
+numbers=${version//./, }
 rc=$("$windres" -i "$exe" -O rc)
 objdump=${windres%windres}objdump
 
@@ -16,10 +18,10 @@ fail() {
 }
 grep -q 'RT_GROUP_ICON' <<<"$rc" || fail "no icon"
 [ "$(grep -c 'RT_ICON \*/' <<<"$rc")" -eq 5 ] || fail "the icon does not have its five images"
-grep -Eq '^ *FILEVERSION 1, 1, 0, 1000$' <<<"$rc" || fail "file version is not 1.1.0.1000"
-grep -Eq '^ *PRODUCTVERSION 1, 1, 0, 1000$' <<<"$rc" || fail "product version is not 1.1.0.1000"
-grep -q 'VALUE "FileVersion", "1.1.0.1000"' <<<"$rc" || fail "no FileVersion string"
-grep -q 'VALUE "ProductVersion", "1.1.0.1000"' <<<"$rc" || fail "no ProductVersion string"
+grep -q "^ *FILEVERSION $numbers\$" <<<"$rc" || fail "file version is not $version"
+grep -q "^ *PRODUCTVERSION $numbers\$" <<<"$rc" || fail "product version is not $version"
+grep -qF "VALUE \"FileVersion\", \"$version\"" <<<"$rc" || fail "no FileVersion string"
+grep -qF "VALUE \"ProductVersion\", \"$version\"" <<<"$rc" || fail "no ProductVersion string"
 grep -q 'VALUE "LegalCopyright", "Copyright (c) 2026 the beetle2obj authors; MIT License"' <<<"$rc" ||
   fail "no LegalCopyright string"
 
@@ -43,4 +45,4 @@ for dll in $imports; do
     *) fail "imports $dll, which is not a system DLL" ;;
   esac
 done
-echo "check_resources: $exe: icon, version 1.1.0.1000, manifest; imports $imports"
+echo "check_resources: $exe: icon, version $version, manifest; imports $imports"

@@ -1,11 +1,15 @@
-// Little-endian readers: each decodes the value whose first byte is at
-// `cursor` and advances the cursor past it. Values are assembled from their
-// bytes, least significant first, so the host's byte order does not matter.
+// Little-endian values, both ways, whatever the host's byte order.
+//
+// The readers decode the value whose first byte is at `cursor` and advance
+// the cursor past it, assembling it from its bytes, least significant first.
 // The caller has checked that the bytes are there (remainingAtLeast).
+//
+// The writers append a value's bytes, least significant first.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 inline std::uint16_t readU16(const std::uint8_t* bytes, std::uint32_t& cursor) {
   const std::uint8_t* at = bytes + cursor;
@@ -27,4 +31,22 @@ inline float readF32(const std::uint8_t* bytes, std::uint32_t& cursor) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
   return value;
+}
+
+inline void appendU16(std::string& bytes, std::uint16_t value) {
+  bytes.push_back(static_cast<char>(value & 0xFF));
+  bytes.push_back(static_cast<char>(value >> 8));
+}
+
+inline void appendU32(std::string& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+  }
+}
+
+// A float as its 32 bits.
+inline void appendF32(std::string& bytes, float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  appendU32(bytes, bits);
 }

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "model/names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// How the companion and output paths are named from the header's path.
-// Both `/` and `\` count as separators.
+// How the files of a model file set and its OBJ file are named from the
+// header's path, and how names are compared where the file system folds
+// case. Both `/` and `\` count as separators.
 #pragma once
 
 #include <string>
@@ -20,3 +21,8 @@ std::string objPathOf(const std::string& headerPath);
 // The file name alone: what follows the last separator ("m\n/car.obj"
 // gives "car.obj").
 std::string fileNameOf(const std::string& path);
+
+// A name as a file system that folds case and takes either separator sees
+// it: `/` as `\`, and A-Z as a-z. No locale takes part: every other byte,
+// letters outside ASCII among them, stays as it is.
+std::string foldedName(std::string name);

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "model/names.h"
 
 namespace {
 
@@ -30,4 +30,15 @@ std::string objPathOf(const std::string& headerPath) {
 std::string fileNameOf(const std::string& path) {
   const std::size_t separator = path.find_last_of(kSeparators);
   return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string foldedName(std::string name) {
+  for (char& c : name) {
+    if (c == '/') {
+      c = '\\';
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return name;
 }
