@@ -124,15 +124,19 @@ class PosixOutputFile final : public OutputFile {
   Descriptor fd_;
 };
 
-// An output written into a temporary file that is renamed over `target`, or,
-// for a new file, put there only if nothing stands there.
-class PosixReplacement final : public OutputFile {
+// How a temporary output takes its target's name: renamed over whatever
+// stands there, or only where nothing does (a new file never replaces one).
+enum class Placing { kReplacing, kOnlyWhereNothingIs };
+
+// An output written into a temporary file beside its target, which takes the
+// target's name on commit() as `placing` says.
+class PosixTemporaryOutput final : public OutputFile {
  public:
-  PosixReplacement(int fd, std::string temporary, std::string target, bool replace)
-      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)), replace_(replace) {}
-  PosixReplacement(const PosixReplacement&) = delete;
-  PosixReplacement& operator=(const PosixReplacement&) = delete;
-  ~PosixReplacement() override {
+  PosixTemporaryOutput(int fd, std::string temporary, std::string target, Placing placing)
+      : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)), placing_(placing) {}
+  PosixTemporaryOutput(const PosixTemporaryOutput&) = delete;
+  PosixTemporaryOutput& operator=(const PosixTemporaryOutput&) = delete;
+  ~PosixTemporaryOutput() override {
     fd_.close();
     if (!committed_) {
       ::unlink(temporary_.c_str());
@@ -144,7 +148,9 @@ class PosixReplacement final : public OutputFile {
   }
   bool close() override { return fd_.close(); }
   bool commit() override {
-    committed_ = replace_ ? ::rename(temporary_.c_str(), target_.c_str()) == 0 : placeNew();
+    committed_ = placing_ == Placing::kReplacing
+                     ? ::rename(temporary_.c_str(), target_.c_str()) == 0
+                     : placeNew();
     return committed_;
   }
 
@@ -170,8 +176,17 @@ class PosixReplacement final : public OutputFile {
   Descriptor fd_;
   std::string temporary_;
   std::string target_;
-  bool replace_;
+  Placing placing_;
   bool committed_ = false;
+};
+
+// What a temporary output is made with.
+struct TemporaryOutputOptions {
+  Placing placing = Placing::kReplacing;
+  // The permission bits of the file it replaces, which it takes; when absent,
+  // the default ones (0666 less the umask).
+  bool keepMode = false;
+  mode_t mode = 0;
 };
 
 // A different seed for every temporary name this process tries.
@@ -185,12 +200,11 @@ std::uint64_t nextSeed() {
          counter.fetch_add(1);
 }
 
-// Creates a new temporary file beside `target` (which is a system path) with
-// the permission bits `mode`, or the default ones (0666 less the umask) when
-// `keepMode` is false. The name is never one that exists: creation is
-// exclusive and tried again under another name when it is taken.
-std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool keepMode, mode_t mode,
-                                              bool replace = true) {
+// Creates a new temporary file beside `target` (which is a system path), with
+// the options' permission bits. The name is never one that exists: creation
+// is exclusive and tried again under another name when it is taken.
+std::unique_ptr<OutputFile> createTemporaryOutput(const std::string& target,
+                                                  const TemporaryOutputOptions& options) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporaryPathFor(target, nextSeed());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -200,13 +214,22 @@ std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool ke
     if (fd < 0) {
       return nullptr;
     }
-    auto file = std::make_unique<PosixReplacement>(fd, std::move(temporary), target, replace);
-    if (keepMode && ::fchmod(fd, mode) != 0) {
+    auto file =
+        std::make_unique<PosixTemporaryOutput>(fd, std::move(temporary), target, options.placing);
+    if (options.keepMode && ::fchmod(fd, options.mode) != 0) {
       return nullptr;  // the file's destructor removes the temporary file
     }
     return file;
   }
   return nullptr;
+}
+
+// Replacing a file whose permission bits the output keeps.
+TemporaryOutputOptions keepingModeOf(const struct stat& info) {
+  TemporaryOutputOptions options;
+  options.keepMode = true;
+  options.mode = info.st_mode & 07777;
+  return options;
 }
 
 // Clears O_NONBLOCK again once the open has got past a FIFO or device.
@@ -245,7 +268,7 @@ class PosixFileSystem final : public FileSystem {
         Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
         return fd.get() < 0 ? nullptr : adopt<PosixOutputFile>(fd);
       }
-      return createReplacement(target, false, 0);
+      return createTemporaryOutput(target, {});
     }
     struct stat info;
     if (::fstat(probe.get(), &info) != 0) {
@@ -263,9 +286,9 @@ class PosixFileSystem final : public FileSystem {
       if (::realpath(target.c_str(), resolved) == nullptr) {
         return nullptr;
       }
-      return createReplacement(resolved, true, info.st_mode & 07777);
+      return createTemporaryOutput(resolved, keepingModeOf(info));
     }
-    return createReplacement(target, true, info.st_mode & 07777);
+    return createTemporaryOutput(target, keepingModeOf(info));
   }
 
   bool isSameFile(const std::string& first, const std::string& second) override {
@@ -277,7 +300,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> createNew(const std::string& path) override {
-    return createReplacement(systemPath(path), false, 0, false);
+    TemporaryOutputOptions options;
+    options.placing = Placing::kOnlyWhereNothingIs;
+    return createTemporaryOutput(systemPath(path), options);
   }
 
   bool exists(const std::string& path) override {

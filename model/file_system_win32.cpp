@@ -106,17 +106,22 @@ class Win32OutputFile final : public OutputFile {
   Handle handle_;
 };
 
-// An output written into a temporary file that is moved over `target`.
-class Win32Replacement final : public OutputFile {
+// How a temporary output takes its target's name: moved over whatever stands
+// there, or only where nothing does (a new file never replaces one).
+enum class Placing { kReplacing, kOnlyWhereNothingIs };
+
+// An output written into a temporary file beside its target, which takes the
+// target's name on commit() as `placing` says.
+class Win32TemporaryOutput final : public OutputFile {
  public:
-  Win32Replacement(HANDLE handle, std::string temporary, std::string target, bool replace)
+  Win32TemporaryOutput(HANDLE handle, std::string temporary, std::string target, Placing placing)
       : handle_(handle),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        replace_(replace) {}
-  Win32Replacement(const Win32Replacement&) = delete;
-  Win32Replacement& operator=(const Win32Replacement&) = delete;
-  ~Win32Replacement() override {
+        placing_(placing) {}
+  Win32TemporaryOutput(const Win32TemporaryOutput&) = delete;
+  Win32TemporaryOutput& operator=(const Win32TemporaryOutput&) = delete;
+  ~Win32TemporaryOutput() override {
     handle_.close();
     if (!committed_) {
       DeleteFileA(temporary_.c_str());
@@ -132,7 +137,7 @@ class Win32Replacement final : public OutputFile {
     // a moment (another run looking at it, a virus scanner): it is tried
     // again for about a second before it counts as failed.
     // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing name.
-    const DWORD flags = replace_ ? MOVEFILE_REPLACE_EXISTING : 0;
+    const DWORD flags = placing_ == Placing::kReplacing ? MOVEFILE_REPLACE_EXISTING : 0;
     for (int attempt = 0; attempt < 50; ++attempt) {
       if (MoveFileExA(temporary_.c_str(), target_.c_str(), flags)) {
         committed_ = true;
@@ -151,7 +156,7 @@ class Win32Replacement final : public OutputFile {
   Handle handle_;
   std::string temporary_;
   std::string target_;
-  bool replace_;
+  Placing placing_;
   bool committed_ = false;
 };
 
@@ -167,13 +172,13 @@ std::uint64_t nextSeed() {
 
 // Creates a new temporary file beside `target`, under a name that does not
 // exist yet (CREATE_NEW, tried again under another name when it is taken).
-std::unique_ptr<OutputFile> createReplacement(const std::string& target, bool replace = true) {
+std::unique_ptr<OutputFile> createTemporaryOutput(const std::string& target, Placing placing) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporaryPathFor(target, nextSeed());
     const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      return std::make_unique<Win32Replacement>(handle, std::move(temporary), target, replace);
+      return std::make_unique<Win32TemporaryOutput>(handle, std::move(temporary), target, placing);
     }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
@@ -233,7 +238,9 @@ class Win32FileSystem final : public FileSystem {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!probe.valid()) {
-      return GetLastError() == ERROR_FILE_NOT_FOUND ? createReplacement(path) : nullptr;
+      return GetLastError() == ERROR_FILE_NOT_FOUND
+                 ? createTemporaryOutput(path, Placing::kReplacing)
+                 : nullptr;
     }
     if (GetFileType(probe.get()) != FILE_TYPE_DISK) {
       // A device is written in place, never moved over.
@@ -249,7 +256,7 @@ class Win32FileSystem final : public FileSystem {
       target = path;
     }
     probe.close();
-    return createReplacement(target);
+    return createTemporaryOutput(target, Placing::kReplacing);
   }
 
   bool isSameFile(const std::string& first, const std::string& second) override {
@@ -261,7 +268,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::unique_ptr<OutputFile> createNew(const std::string& path) override {
-    return createReplacement(path, false);
+    return createTemporaryOutput(path, Placing::kOnlyWhereNothingIs);
   }
 
   bool exists(const std::string& path) override {

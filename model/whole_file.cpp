@@ -10,38 +10,62 @@ constexpr const char kCopyFailed[] = "Failed to copy file into memory\n";
 
 }  // namespace
 
-bool readWholeFile(Io& io, const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
-                   std::uint32_t& byteCount) {
-  const std::unique_ptr<InputFile> file = io.files.openForReading(path);
+WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate) {
+  const std::unique_ptr<InputFile> file = files.openForReading(path);
   if (!file) {
-    io.messages << kOpenFailed;
-    return false;
+    return WholeFile::kCannotOpen;
   }
-
   // A size of 4 GiB or more cannot be held in the 32-bit count: it fails
   // before anything is allocated rather than being read truncated.
   std::uint64_t size = 0;
-  if (!file->size(size) || size > std::numeric_limits<std::uint32_t>::max()) {
-    byteCount = 0;
-    io.messages << kCopyFailed;
-    file->close();
-    return false;
+  WholeFile result = WholeFile::kRead;
+  if (!file->size(size)) {
+    result = WholeFile::kSizeUnknown;
+  } else if (size > std::numeric_limits<std::uint32_t>::max()) {
+    result = WholeFile::kTooLarge;
+  } else if (size == 0) {
+    result = WholeFile::kEmpty;
   }
-  byteCount = static_cast<std::uint32_t>(size);
-  if (byteCount == 0) {
-    io.messages << kEmpty;
+  if (result != WholeFile::kRead) {
     file->close();
-    return false;
+    return result;
   }
-
-  bytes.reset(new std::uint8_t[byteCount]);
+  const std::uint32_t count = static_cast<std::uint32_t>(size);
   std::uint32_t arrived = 0;
-  if (file->read(bytes.get(), byteCount, arrived) && arrived == byteCount) {
-    return file->close();
+  if (!file->read(allocate(count), count, arrived) || arrived != count) {
+    file->close();
+    return WholeFile::kShortRead;
   }
-  io.messages << kCopyFailed;
-  byteCount = 0;
-  bytes.reset();
-  file->close();
-  return false;
+  return file->close() ? WholeFile::kRead : WholeFile::kCloseFailed;
+}
+
+bool readWholeFile(Io& io, const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
+                   std::uint32_t& byteCount) {
+  const WholeFile result = readWhole(io.files, path, [&](std::uint32_t size) {
+    bytes.reset(new std::uint8_t[size]);
+    byteCount = size;
+    return bytes.get();
+  });
+  switch (result) {
+    case WholeFile::kRead:
+      return true;
+    case WholeFile::kCannotOpen:
+      io.messages << kOpenFailed;
+      return false;
+    case WholeFile::kEmpty:
+      byteCount = 0;
+      io.messages << kEmpty;
+      return false;
+    case WholeFile::kShortRead:
+      bytes.reset();
+      [[fallthrough]];
+    case WholeFile::kSizeUnknown:
+    case WholeFile::kTooLarge:
+      byteCount = 0;
+      io.messages << kCopyFailed;
+      return false;
+    case WholeFile::kCloseFailed:
+      break;
+  }
+  return false;  // every byte is there, but the system reported an error
 }

@@ -1,11 +1,32 @@
-// Reads one file whole into a freshly allocated buffer.
+// Reads one file whole into a freshly allocated buffer: once, in one place,
+// with the converter's messages and obj2beetle's as thin layers on top.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/io.h"
+
+// What happened to a whole-file read.
+enum class WholeFile {
+  kRead,         // every byte arrived and the file closed
+  kCannotOpen,   // missing, not a regular file, no access
+  kSizeUnknown,  // its size cannot be learned
+  kTooLarge,     // 4 GiB or more, which a 32-bit count cannot hold
+  kEmpty,        // no bytes
+  kShortRead,    // the read failed or fell short
+  kCloseFailed,  // every byte arrived, but closing reported an error
+};
+
+// Gives the buffer for a file of `size` bytes (1 or more, below 4 GiB).
+using AllocateBytes = std::function<std::uint8_t*(std::uint32_t size)>;
+
+// Reads the file whole into what `allocate` gives, which is asked only once
+// the size is known to fit and the file is not empty. The file is closed
+// before the function returns, on every path.
+WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate);
 
 // On success `bytes` holds the whole file and `byteCount` its size. On failure
 // one message goes to io.messages:

@@ -126,7 +126,7 @@ bool readFloat(std::string_view token, float& value, std::string& what) {
 }
 
 // Reads `count` numbers into `out`, then checks that what follows, up to
-// `extra` more, is numbers too.
+// `extra` more, is numbers too, and that nothing follows them.
 bool parseNumbers(Tokens& tokens, const char* keyword, int count, int extra,
                   std::vector<float>& out, std::string& what) {
   for (int k = 0; k < count; ++k) {
@@ -151,7 +151,7 @@ bool parseNumbers(Tokens& tokens, const char* keyword, int count, int extra,
       return false;
     }
   }
-  if (extra >= 0 && !tokens.next().empty()) {
+  if (!tokens.next().empty()) {
     what = std::string(keyword) + " has more numbers than it takes";
     return false;
   }
@@ -229,34 +229,28 @@ bool parseLine(const char* first, const char* last, ObjData& data, std::string& 
   if (keyword.empty()) {
     return true;
   }
-  ++data.lines;
   if (keyword == "v") {
     return parseNumbers(tokens, "v", 3, std::numeric_limits<int>::max() / 2, data.positions, what);
   }
-  if (keyword == "vt") {
-    const std::size_t before = data.texCoords.size();  // kept whole or not at all
-    std::string_view u = tokens.next();
-    float value;
-    if (u.empty()) {
+  if (keyword == "vt") {  // u [v [w]]: v is 0 when absent; w is checked, then ignored
+    float numbers[3] = {0.0f, 0.0f, 0.0f};
+    int read = 0;
+    for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
+      if (read == 3) {
+        what = "vt has more numbers than it takes";
+        return false;
+      }
+      if (!readFloat(token, numbers[read++], what)) {
+        return false;
+      }
+    }
+    if (read == 0) {
       what = "vt needs at least 1 number";
       return false;
     }
-    if (!readFloat(u, value, what)) {
-      return false;
-    }
-    data.texCoords.push_back(value);
-    const std::string_view v = tokens.next();  // 0 when absent
-    if (v.empty()) {
-      data.texCoords.push_back(0.0f);
-      return true;
-    }
-    if (!readFloat(v, value, what)) {
-      data.texCoords.resize(before);
-      return false;
-    }
-    data.texCoords.push_back(value);
-    std::vector<float> ignored;
-    return parseNumbers(tokens, "vt", 0, std::numeric_limits<int>::max() / 2, ignored, what);
+    data.texCoords.push_back(numbers[0]);
+    data.texCoords.push_back(numbers[1]);
+    return true;
   }
   if (keyword == "vn") {
     return parseNumbers(tokens, "vn", 3, 0, data.normals, what);

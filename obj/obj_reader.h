@@ -44,7 +44,6 @@ struct ObjData {
   // Where each face's corners begin in `corners`; a face ends where the next
   // begins, the last at the end.
   std::vector<std::size_t> faceStarts;
-  std::size_t lines = 0;  // statements of any kind, comments not counted
 
   std::size_t positionCount() const { return positions.size() / 3; }
   std::size_t texCoordCount() const { return texCoords.size() / 2; }

@@ -1,7 +1,5 @@
 #include "obj2beetle/run.h"
 
-#include <algorithm>
-#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -11,6 +9,7 @@
 #include "model/model_encoder.h"
 #include "model/model_format.h"
 #include "model/names.h"
+#include "model/whole_file.h"
 #include "obj/obj_mapping.h"
 #include "obj/obj_reader.h"
 
@@ -30,54 +29,32 @@ struct Failure {
   std::size_t line = 0;
 };
 
-enum class ReadResult { kRead, kCannotOpen, kEmpty, kTooLarge, kCannotRead };
-
-// Reads a whole file (below 4 GiB) into `bytes`.
-ReadResult readWhole(FileSystem& files, const std::string& path, std::string& bytes) {
-  const std::unique_ptr<InputFile> file = files.openForReading(path);
-  if (!file) {
-    return ReadResult::kCannotOpen;
-  }
-  std::uint64_t size = 0;
-  if (!file->size(size)) {
-    return ReadResult::kCannotRead;
-  }
-  if (size > std::numeric_limits<std::uint32_t>::max()) {
-    return ReadResult::kTooLarge;
-  }
-  if (size == 0) {
-    return ReadResult::kEmpty;
-  }
-  bytes.assign(static_cast<std::size_t>(size), '\0');
-  std::uint32_t arrived = 0;
-  if (!file->read(reinterpret_cast<std::uint8_t*>(&bytes[0]), static_cast<std::uint32_t>(size),
-                  arrived) ||
-      arrived != size || !file->close()) {
-    return ReadResult::kCannotRead;
-  }
-  return ReadResult::kRead;
-}
-
 // Reads a whole file into `bytes`, or fails naming `shown` (the path as the
 // user wrote it). An empty file fails with `emptyMessage` when there is one.
 void readOrFail(FileSystem& files, const std::string& path, const std::string& shown,
                 std::string& bytes, const char* emptyMessage) {
-  switch (readWhole(files, path, bytes)) {
-    case ReadResult::kRead:
+  switch (readWhole(files, path, [&bytes](std::uint32_t size) {
+    bytes.assign(size, '\0');
+    return reinterpret_cast<std::uint8_t*>(&bytes[0]);
+  })) {
+    case WholeFile::kRead:
       return;
-    case ReadResult::kCannotOpen:
+    case WholeFile::kCannotOpen:
       throw Failure{shown, "cannot open it: it is missing, is not a file, or may not be read"};
-    case ReadResult::kEmpty:
+    case WholeFile::kEmpty:
       if (emptyMessage != nullptr) {
         throw Failure{shown, emptyMessage};
       }
       bytes.clear();
       return;
-    case ReadResult::kTooLarge:
+    case WholeFile::kTooLarge:
       throw Failure{shown, "is 4 GiB or larger; obj2beetle reads files below 4 GiB"};
-    case ReadResult::kCannotRead:
-      throw Failure{shown, "cannot read it whole"};
+    case WholeFile::kSizeUnknown:
+    case WholeFile::kShortRead:
+    case WholeFile::kCloseFailed:
+      break;
   }
+  throw Failure{shown, "cannot read it whole"};
 }
 
 // A name that the naming rules build from `given` (its folder, its base name

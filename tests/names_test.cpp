@@ -39,4 +39,28 @@ TEST(FileNameOf, TakesWhatFollowsTheLastSeparator) {
   EXPECT_EQ(fileNameOf("m\\"), "");
 }
 
+struct FoldCase {
+  const char* name;
+  const char* folded;
+};
+
+class FoldedName : public testing::TestWithParam<FoldCase> {};
+
+// A-Z and the separators only: no locale decides what a letter is.
+TEST_P(FoldedName, FoldsAsciiLettersAndSeparatorsOnly) {
+  EXPECT_EQ(foldedName(GetParam().name), GetParam().folded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FoldedName,
+    testing::Values(FoldCase{"CAR.INF", "car.inf"}, FoldCase{"m/Sub\\Car.Ver", "m\\sub\\car.ver"},
+                    FoldCase{"[\\]^_`{|}~@", "[\\]^_`{|}~@"},
+                    // Letters outside ASCII stay as they are, byte for byte.
+                    FoldCase{"K\xC3\x84"
+                             "FER.inf",
+                             "k\xC3\x84"
+                             "fer.inf"},
+                    FoldCase{"\xD0\x96\xD0\xA3\xD0\x9A", "\xD0\x96\xD0\xA3\xD0\x9A"},
+                    FoldCase{"\xC9", "\xC9"}));
+
 }  // namespace

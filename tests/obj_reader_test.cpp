@@ -193,6 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"TooFewCoordinates", "v 1 2\n", 1, "v needs 3 numbers"},
         BadLine{"NormalWithAFourthNumber", "vn 0 0 1 1\n", 1, "vn has more numbers than it takes"},
         BadLine{"VtWithoutNumbers", "vt\n", 1, "vt needs at least 1 number"},
+        BadLine{"VtWithAFourthNumber", "vt 1 2 3 4\n", 1, "vt has more numbers than it takes"},
+        BadLine{"VtWithAMalformedW", "vt 1 2 w\n", 1, "malformed number: \"w\""},
         BadLine{"MalformedCorner", "v 0 0 0\nf 1/1/1/1 1 1\n", 2, "malformed corner: \"1/1/1/1\""},
         BadLine{"MalformedIndex", "v 0 0 0\nf 1 a 1\n", 2, "malformed position index: \"a\""},
         BadLine{"CrLfCountsOneLine", "v 0 0 0\r\nv 0 0 0\r\nf 1 2 9\r\n", 3,
