@@ -5,20 +5,16 @@
 
 #include "app/console_window.h"
 #include "app/run.h"
-#include "app/startup.h"
+#include "startup/arguments.h"
+#include "startup/startup.h"
 
 int runConversion(int argc, const char* const argv[]) {
-  const std::vector<std::string> arguments = startupArguments(argc, argv);
-  std::vector<const char*> pointers;
-  for (const std::string& argument : arguments) {
-    pointers.push_back(argument.c_str());
-  }
-  pointers.push_back(nullptr);
+  const std::vector<std::string> strings = startupArguments(argc, argv);
+  const Arguments arguments(strings);
   NoticingBuffer noticing(std::cout.rdbuf());
   std::ostream messages(&noticing);
   Io io{platformFileSystem(), messages};
-  const int status =
-      runConversion(static_cast<int>(arguments.size()), pointers.data(), io, chooseFile);
+  const int status = runConversion(arguments.count(), arguments.values(), io, chooseFile);
   messages.flush();
   if (keepsWindowOpen(consoleFacts(), noticing.noticed())) {
     waitForKey();

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream errors;
   const char* argv[] = {"obj2beetle", "in.obj", "out\\car.inf"};
   std::ostringstream output;
-  const int status = runObj2Beetle(3, argv, files, output, errors);
+  Io run{files, errors};
+  const int status = runObj2Beetle(3, argv, run, output);
   check(files.openNow == 0 && files.pendingNow == 0);
   const std::string text = errors.str();
   if (status != 0) {

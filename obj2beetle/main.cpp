@@ -4,16 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "obj2beetle/run.h"
+#include "startup/arguments.h"
+#include "startup/startup.h"
 
 int main(int argc, char* argv[]) {
-  const std::vector<std::string> arguments = startupArguments(argc, argv);
-  std::vector<const char*> pointers;
-  for (const std::string& argument : arguments) {
-    pointers.push_back(argument.c_str());
-  }
-  pointers.push_back(nullptr);
-  return runObj2Beetle(static_cast<int>(arguments.size()), pointers.data(), platformFileSystem(),
-                       std::cout, std::cerr);
+  const std::vector<std::string> strings = startupArguments(argc, argv);
+  const Arguments arguments(strings);
+  Io io{platformFileSystem(), std::cerr};
+  return runObj2Beetle(arguments.count(), arguments.values(), io, std::cout);
 }

@@ -196,8 +196,8 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
 
 }  // namespace
 
-int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& output,
-                  std::ostream& errors) {
+int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& output) {
+  std::ostream& errors = io.messages;
   if (argc == 2 && std::string(argv[1]) == "--help") {
     output << kUsage;
     output.flush();
@@ -215,7 +215,7 @@ int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::os
   }
   int status = 0;
   try {
-    convert(argv, argc, files, errors);
+    convert(argv, argc, io.files, errors);
   } catch (const Failure& failure) {
     errors << "obj2beetle: " << failure.file;
     if (failure.line != 0) {

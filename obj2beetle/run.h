@@ -4,6 +4,9 @@
 //   obj2beetle --help       the usage on `output`, status 0
 //   obj2beetle --version    "obj2beetle VERSION" on `output`, status 0
 //
+// It reads and writes through io.files; its messages go to io.messages
+// (standard error).
+//
 // reads the OBJ file and writes OUTPUT.inf and, named by the converter's
 // rules (folderOf and baseNameOf of OUTPUT.inf), the .ver, .nor and .tri
 // beside it. With a template, an existing model file set, the bytes that the
@@ -20,7 +23,6 @@
 
 #include <ostream>
 
-#include "model/file_system.h"
+#include "model/io.h"
 
-int runObj2Beetle(int argc, const char* const argv[], FileSystem& files, std::ostream& output,
-                  std::ostream& errors);
+int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& output);

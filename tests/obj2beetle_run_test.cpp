@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "model/file_system_memory.h"
+#include "startup/arguments.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -19,14 +20,13 @@ const char kTriangleObj[] =
 class Obj2Beetle : public testing::Test {
  protected:
   int run(const std::vector<std::string>& args) {
-    std::vector<const char*> argv = {"obj2beetle"};
-    for (const std::string& arg : args) {
-      argv.push_back(arg.c_str());
-    }
+    std::vector<std::string> strings = {"obj2beetle"};
+    strings.insert(strings.end(), args.begin(), args.end());
+    const Arguments argv(strings);
     output.str("");
     errors.str("");
-    const int status =
-        runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files, output, errors);
+    Io io{files, errors};
+    const int status = runObj2Beetle(argv.count(), argv.values(), io, output);
     EXPECT_EQ(files.openNow, 0) << "a file was left open";
     EXPECT_EQ(files.pendingNow, 0) << "a written file was neither put in place nor dropped";
     return status;

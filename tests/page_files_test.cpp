@@ -95,7 +95,8 @@ TEST(PageFiles, WrittenFilesStayApartFromGivenOnes) {
   std::ostringstream errors;
   const char* const argv[] = {"obj2beetle", "written.obj", "car.inf", "car.inf"};
   std::ostringstream output;
-  EXPECT_EQ(runObj2Beetle(4, argv, files, output, errors), 0) << errors.str();
+  Io io{files, errors};
+  EXPECT_EQ(runObj2Beetle(4, argv, io, output), 0) << errors.str();
   EXPECT_EQ(files.writtenNames(),
             (std::vector<std::string>{"car.inf", "car.nor", "car.tri", "car.ver"}));
   std::string inf;

@@ -1,4 +1,4 @@
-#include "app/wildcards.h"
+#include "startup/wildcards.h"
 
 #include <gtest/gtest.h>
 

@@ -18,6 +18,7 @@
 #include "app/run.h"
 #include "model/names.h"
 #include "obj2beetle/run.h"
+#include "startup/arguments.h"
 #include "web/page_files.h"
 
 namespace {
@@ -39,14 +40,13 @@ class Page {
 
   // Runs obj2beetle with these arguments; returns its exit status.
   int writeBack(const std::vector<std::string>& arguments) {
-    std::vector<const char*> argv = {"obj2beetle"};
-    for (const std::string& argument : arguments) {
-      argv.push_back(argument.c_str());
-    }
+    std::vector<std::string> strings = {"obj2beetle"};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    const Arguments argv(strings);
     std::ostringstream output;
     std::ostringstream errors;
-    const int status =
-        runObj2Beetle(static_cast<int>(argv.size()), argv.data(), files_, output, errors);
+    Io io{files_, errors};
+    const int status = runObj2Beetle(argv.count(), argv.values(), io, output);
     errors_ = errors.str();
     return status;
   }

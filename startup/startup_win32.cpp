@@ -4,8 +4,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "app/startup.h"
-#include "app/wildcards.h"
+#include "startup/startup.h"
+#include "startup/wildcards.h"
 
 namespace {
 
