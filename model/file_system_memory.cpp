@@ -99,7 +99,9 @@ class MemoryOutputFile final : public OutputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::string& path) {
-  opened.push_back(path);
+  if (logCalls) {
+    opened.push_back(path);
+  }
   const auto file = files.find(path);
   if (file == files.end()) {
     return nullptr;
@@ -110,7 +112,9 @@ std::unique_ptr<InputFile> MemoryFileSystem::openForReading(const std::string& p
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createForWriting(const std::string& path) {
-  created.push_back(path);
+  if (logCalls) {
+    created.push_back(path);
+  }
   if (unwritable.count(path) != 0) {
     return nullptr;
   }
@@ -122,7 +126,9 @@ bool MemoryFileSystem::isSameFile(const std::string& first, const std::string& s
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& path) {
-  created.push_back(path);
+  if (logCalls) {
+    created.push_back(path);
+  }
   if (unwritable.count(path) != 0) {
     return nullptr;
   }

@@ -1,5 +1,6 @@
-// A file system held in memory, for tests and the fuzzer: paths are plain
-// keys (no separator is interpreted), and every call is recorded. An output
+// A file system held in memory, for tests, the fuzzer and the page: paths are
+// plain keys (no separator is interpreted), and every call is recorded unless
+// `logCalls` is off (the page's files live as long as the page). An output
 // is held apart until it is committed, and only then replaces `files[path]`,
 // as a temporary file renamed over the old one does.
 #pragma once
@@ -23,6 +24,7 @@ class MemoryFileSystem final : public FileSystem {
   int commitsBeforeFailing = -1;  // when not -1: commits that succeed before all fail
   std::set<std::string> folders;  // paths that exist without being files
 
+  bool logCalls = true;              // whether `opened` and `created` are kept
   std::vector<std::string> opened;   // paths asked for reading, in order
   std::vector<std::string> created;  // paths asked for writing, in order
   int openNow = 0;                   // files open at this moment
