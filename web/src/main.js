@@ -16,6 +16,9 @@ const moduleReady = createPageModule({
 try {
   usePreview(new Preview(document.getElementById('preview')));
 } catch (error) {
+  // Without WebGL only the note stays: no canvas to focus, no hint, no
+  // buttons that would show nothing.
+  document.body.classList.add('no-webgl');
   document.getElementById('preview-counts').textContent =
     'This browser cannot draw the preview (WebGL is off or missing).';
 }

@@ -656,6 +656,48 @@ await check('opened from disk, the page converts and draws', async () => {
 });
 
 await browser.close();
+
+// --- Without WebGL -------------------------------------------------------------
+
+const plainProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
+const plain = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  args: [
+    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+    '--disable-gpu',
+    '--disable-webgl',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${plainProfile}`,
+  ],
+});
+await check('without WebGL the preview is its note alone, and the page still converts', async () => {
+  const page = await plain.newPage();
+  await page.goto(fileUrl);
+  await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
+  const dir = folder('no-webgl');
+  make(dir, 'cube', 'cube');
+  await upload(page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
+  const shown = await page.evaluate(() => {
+    const visible = (e) => e && e.getClientRects().length > 0;
+    return {
+      note: document.getElementById('preview-counts').textContent,
+      canvas: visible(document.getElementById('preview')),
+      hint: visible(document.querySelector('#preview-section .hint')),
+      buttons: Array.from(document.querySelectorAll('button.show')).filter(visible).length,
+      links: document.querySelectorAll('#model-results a.download').length,
+    };
+  });
+  expect(shown.note.includes('cannot draw the preview'), `the note reads "${shown.note}"`);
+  expect(!shown.canvas && !shown.hint && shown.buttons === 0, `still shown: ${JSON.stringify(shown)}`);
+  expect(shown.links === 1, 'the model was not converted');
+});
+await plain.close();
+fs.rmSync(plainProfile, { recursive: true, force: true });
 fs.rmSync(scratch, { recursive: true, force: true });
 fs.rmSync(profile, { recursive: true, force: true });
 console.log(failures === 0 ? 'page: all passed' : `page: ${failures} FAILED`);
