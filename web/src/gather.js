@@ -42,7 +42,8 @@ async function filesOfDrop(transfer) {
 }
 
 // Hands what a zone's pickers and drops give to `take`, as a promise of the
-// files. Enter or Space on the zone opens its first picker.
+// files. The zone only takes drops: its pickers are the controls, each
+// reached and opened from the keyboard as any file input is.
 export function wireDropZone(zoneId, inputIds, take) {
   const zone = document.getElementById(zoneId);
   for (const id of inputIds) {
@@ -55,12 +56,6 @@ export function wireDropZone(zoneId, inputIds, take) {
       }
     });
   }
-  zone.addEventListener('keydown', (event) => {
-    if (event.target === zone && (event.key === 'Enter' || event.key === ' ')) {
-      event.preventDefault();
-      document.getElementById(inputIds[0]).click();
-    }
-  });
   zone.addEventListener('dragover', (event) => {
     event.preventDefault();
     zone.classList.add('over');

@@ -13,6 +13,7 @@
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -263,6 +264,20 @@ async function compareConversions(page, expected) {
     expect(got.name === want.objName, `${want.name}: downloaded as ${got.name}, not ${want.objName}`);
     expect(got.bytes.equals(want.obj), `${want.name}: ${got.name} differs from the program's`);
   }
+}
+
+// What axe-core, the accessibility checker, finds wrong with the page as it
+// stands.
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
+    await page.addScriptTag({ content: axeSource });
+  }
+  return page.evaluate(async () =>
+    (await window.axe.run(document)).violations.map(
+      (v) => `${v.id} (${v.impact}) at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`,
+    ),
+  );
 }
 
 // The share of the canvas's pixels that are not its background.
@@ -588,14 +603,14 @@ await check('bad OBJ files give obj2beetle\'s messages and no files', async () =
   await compareWriteBacks(expected);
 });
 
-await check('every control is reached with the Tab key, and Enter opens the file chooser', async () => {
+await check('every control is reached with the Tab key, and Enter on a picker opens the file chooser', async () => {
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   const reached = new Set();
   for (let k = 0; k < 80; ++k) {
     await page.keyboard.press('Tab');
     reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
   }
-  for (const id of ['model-drop', 'model-files', 'model-folder', 'download', 'show', 'preview', 'obj-drop', 'obj-files']) {
+  for (const id of ['model-files', 'model-folder', 'download', 'show', 'preview', 'obj-files']) {
     expect(reached.has(id), `Tab never reaches ${id}`);
   }
   // The chooser is intercepted through a session of its own, switched on
@@ -612,12 +627,35 @@ await check('every control is reached with the Tab key, and Enter opens the file
       resolve(event);
     });
   });
-  await page.focus('#model-drop');
+  await page.focus('#model-files');
   await page.keyboard.press('Enter');
   const chooser = await opened;
   await session.detach();
-  expect(chooser, 'Enter on the drop zone opens no file chooser');
+  expect(chooser, 'Enter on the picker opens no file chooser');
   expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
+});
+
+await check('axe-core finds nothing, before and after a conversion, light and dark, narrow and wide', async () => {
+  const fresh = await openPage(servedUrl);
+  try {
+    const cube = ['.inf', ...companions].map((extension) => path.join(root, `example/cube${extension}`));
+    for (const stage of ['before', 'after']) {
+      if (stage === 'after') {
+        await upload(fresh.page, '#model-files', cube);
+        await upload(fresh.page, '#obj-files', [path.join(root, 'tests/golden/cube.obj')]);
+      }
+      for (const scheme of ['light', 'dark']) {
+        await fresh.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+        for (const width of [360, 1000]) {
+          await fresh.page.setViewport({ width, height: 800 });
+          const found = await axeViolations(fresh.page);
+          expect(found.length === 0, `${stage}, ${scheme}, ${width} px: ${found.join('; ')}`);
+        }
+      }
+    }
+  } finally {
+    await fresh.page.close();
+  }
 });
 
 await check('at 360 px wide nothing needs scrolling sideways', async () => {
