@@ -127,4 +127,24 @@ TEST(PageFiles, GivingANameAgainReplacesItsBytes) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), arrived), "new");
 }
 
+// What a run touched, for the page to name the file a message concerns and
+// the companions it was not given.
+TEST(PageFiles, RecordsTheLastPathAndThoseNotGiven) {
+  PageFiles files;
+  files.give("m/car.inf", "header");
+  files.give("m/car.ver", "vertices");
+  files.beginRun();
+  EXPECT_TRUE(files.openForReading("m\\car.inf") != nullptr);
+  EXPECT_EQ(files.lastPath(), "m\\car.inf");
+  EXPECT_TRUE(files.openForReading("m\\car.nor") == nullptr);
+  EXPECT_TRUE(files.openForReading("m\\CAR.VER") != nullptr);
+  EXPECT_EQ(files.lastPath(), "m\\CAR.VER");
+  EXPECT_EQ(files.missingPaths(), std::vector<std::string>{"m\\car.nor"});
+  files.createNew("m\\car.obj");
+  EXPECT_EQ(files.lastPath(), "m\\car.obj");
+  files.beginRun();
+  EXPECT_EQ(files.lastPath(), "");
+  EXPECT_TRUE(files.missingPaths().empty());
+}
+
 }  // namespace

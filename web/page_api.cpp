@@ -2,7 +2,9 @@
 //
 //   const page = new module.Page();
 //   page.give("car.inf", bytes);          // Uint8Array, for every file given
-//   const { status, messages } = page.convert("car.inf");
+//   const { status, messages, lines, missing } = page.convert("car.inf");
+//       // lines: [{file, text}], each message line with the file it
+//       // concerns; missing: the paths it looked for and was not given
 //   const { status, messages } = page.writeBack(["car.obj", "car.inf", "old/car.inf"]);
 //   page.writtenNames();                  // what the runs wrote, not yet taken
 //   const bytes = page.take(name);        // Uint8Array or null
@@ -13,7 +15,9 @@
 #include <emscripten/val.h>
 
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run.h"
@@ -24,19 +28,102 @@
 
 namespace {
 
+// The lines a run writes, each with the path the run last opened or created
+// when the line began: the file the message is about.
+class TaggedLines final : public std::streambuf {
+ public:
+  explicit TaggedLines(const PageFiles& files) : files_(files) {}
+
+  emscripten::val lines() const {
+    emscripten::val array = emscripten::val::array();
+    for (const auto& [file, text] : lines_) {
+      emscripten::val line = emscripten::val::object();
+      line.set("file", file);
+      line.set("text", text);
+      array.call<void>("push", line);
+    }
+    return array;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      put(traits_type::to_char_type(c));
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    for (std::streamsize k = 0; k < count; ++k) {
+      put(bytes[k]);
+    }
+    return count;
+  }
+
+ private:
+  void put(char c) {
+    if (atLineStart_) {
+      lines_.emplace_back(files_.lastPath(), std::string());
+      atLineStart_ = false;
+    }
+    lines_.back().second += c;
+    atLineStart_ = c == '\n';
+  }
+
+  const PageFiles& files_;
+  std::vector<std::pair<std::string, std::string>> lines_;
+  bool atLineStart_ = true;
+};
+
+// Hands every byte to two stream buffers.
+class Tee final : public std::streambuf {
+ public:
+  Tee(std::streambuf* first, std::streambuf* second) : first_(first), second_(second) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      first_->sputc(traits_type::to_char_type(c));
+      second_->sputc(traits_type::to_char_type(c));
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    first_->sputn(bytes, count);
+    second_->sputn(bytes, count);
+    return count;
+  }
+
+ private:
+  std::streambuf* first_;
+  std::streambuf* second_;
+};
+
 class Page {
  public:
   void give(const std::string& name, const std::string& bytes) { files_.give(name, bytes); }
 
-  // Runs the converter on the given header: {status, messages}.
+  // Runs the converter on the given header: {status, messages, lines,
+  // missing}.
   emscripten::val convert(const std::string& header) {
+    files_.beginRun();
     std::ostringstream messages;
-    Io io{files_, messages};
+    TaggedLines tagged(files_);
+    Tee tee(messages.rdbuf(), &tagged);
+    std::ostream out(&tee);
+    Io io{files_, out};
     const char* const argv[] = {"beetle2obj", header.c_str()};
     const int status = runConversion(
         2, argv, io,
         [](const std::vector<FilterPair>&, WindowHandle, std::uint32_t) { return std::string(); });
-    return result(status, messages.str());
+    out.flush();
+    emscripten::val value = result(status, messages.str());
+    value.set("lines", tagged.lines());
+    emscripten::val missing = emscripten::val::array();
+    for (const std::string& path : files_.missingPaths()) {
+      missing.call<void>("push", path);
+    }
+    value.set("missing", missing);
+    return value;
   }
 
   // Runs obj2beetle with these arguments (a JS array of strings):

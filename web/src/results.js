@@ -23,10 +23,18 @@ export function element(tag, attributes = {}, text = '') {
   return node;
 }
 
-export function downloadLink(list, name, bytes, type) {
+// A link that downloads `bytes` as `name`; `label` says what it offers when
+// that is more than the file (a secondary link, shown less prominently).
+export function downloadLink(list, name, bytes, type, label = '') {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   offered[list].push(url);
-  return element('a', { class: 'download', href: url, download: name }, `Download ${name}`);
+  const attributes = { class: label ? 'download secondary' : 'download', href: url, download: name };
+  return element('a', attributes, label || `Download ${name}`);
+}
+
+// A path as the page shows it: with the separator of the names it was given.
+export function shownPath(path) {
+  return path.replaceAll('\\', '/');
 }
 
 function counts(geometry) {
@@ -44,14 +52,33 @@ export function showInPreview(name, geometry) {
   document.getElementById('preview-counts').textContent = counts(geometry);
 }
 
-// One result: the file, what the program said, and what it wrote.
-export function addResult(list, { name, messages, quiet, links, geometry }) {
+// What the program said, each line after the file it concerns where that is
+// known.
+function messageBlock(messages, lines) {
+  const block = element('pre', { class: 'messages' });
+  if (!lines || lines.length === 0) {
+    block.textContent = messages;
+    return block;
+  }
+  for (const { file, text } of lines) {
+    if (file) {
+      block.append(element('span', { class: 'file' }, `${shownPath(file)}: `));
+    }
+    block.append(text);
+  }
+  return block;
+}
+
+// One result: the file, what the program said, and what it wrote; `notice`
+// comes first, in plain words.
+export function addResult(list, { name, messages, lines, notice, quiet, links, geometry }) {
   const item = element('li', { 'data-name': name });
   item.append(element('h3', {}, name));
+  if (notice) {
+    item.append(element('p', { class: 'notice' }, notice));
+  }
   item.append(
-    messages
-      ? element('pre', { class: 'messages' }, messages)
-      : element('p', { class: 'messages quiet' }, quiet),
+    messages ? messageBlock(messages, lines) : element('p', { class: 'messages quiet' }, quiet),
   );
   const actions = element('div', { class: 'actions' });
   actions.append(...links);

@@ -3,7 +3,14 @@
 import { zipSync } from 'fflate';
 
 import { geometryFromObj } from './obj_geometry.js';
-import { addNote, addResult, clearResults, downloadLink, showInPreview } from './results.js';
+import {
+  addNote,
+  addResult,
+  clearResults,
+  downloadLink,
+  shownPath,
+  showInPreview,
+} from './results.js';
 
 const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 
@@ -26,6 +33,23 @@ async function pageWith(module, files) {
   return [page, bytesOf];
 }
 
+// "a, b and c".
+function listed(names) {
+  return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+}
+
+// What an OBJ file holds when companions were missing.
+function holding(missing) {
+  const parts = { '.ver': 'vertices', '.nor': 'normals', '.tri': 'faces' };
+  const lacking = Object.keys(parts).filter((extension) =>
+    missing.some((path) => path.toLowerCase().endsWith(extension)),
+  );
+  if (lacking.length === 3) {
+    return 'counts only, no vertices';
+  }
+  return `without ${listed(lacking.map((extension) => parts[extension]))}`;
+}
+
 export async function convertModels(module, files) {
   clearResults('model-results');
   const headers = withExtension(module, files, '.inf');
@@ -37,12 +61,15 @@ export async function convertModels(module, files) {
   try {
     let first = true;
     for (const { name } of headers) {
-      const { messages } = page.convert(name);
+      const { messages, lines, missing } = page.convert(name);
+      const companions = missing.filter((path) => module.foldedName(path) !== module.foldedName(name));
       const links = [];
       let geometry = null;
       for (const path of page.writtenNames()) {
         const bytes = page.take(path);
-        links.push(downloadLink('model-results', module.fileNameOf(path), bytes, 'model/obj'));
+        const objName = module.fileNameOf(path);
+        const label = companions.length ? `${objName}: ${holding(companions)}` : '';
+        links.push(downloadLink('model-results', objName, bytes, 'model/obj', label));
         geometry = geometryFromObj(new TextDecoder().decode(bytes));
         if (first) {
           showInPreview(name, geometry);
@@ -52,6 +79,10 @@ export async function convertModels(module, files) {
       addResult('model-results', {
         name,
         messages,
+        lines,
+        notice: companions.length
+          ? `Add ${listed(companions.map(shownPath))} to convert ${name}.`
+          : '',
         quiet: links.length ? 'Converted without a message.' : 'No OBJ file was written.',
         links,
         geometry,

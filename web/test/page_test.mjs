@@ -241,10 +241,17 @@ async function resultItem(page, list, name) {
   throw new Error(`no result for ${name}`);
 }
 
+// What the program said, as the page shows it without the file each line
+// concerns: the program's own text.
 async function messagesOf(item) {
   return item.evaluate((li) => {
     const shown = li.querySelector('pre.messages');
-    return shown ? shown.textContent : '';
+    if (!shown) {
+      return '';
+    }
+    const copy = shown.cloneNode(true);
+    copy.querySelectorAll('.file').forEach((span) => span.remove());
+    return copy.textContent;
   });
 }
 
@@ -419,6 +426,46 @@ await check('bad inputs give the program\'s messages and output', async () => {
   expect(expected.length === 6, `${expected.length} headers`);
   await upload(page, '#model-files', filesBelow(bad).map((f) => path.join(bad, f)));
   await compareConversions(page, expected);
+});
+
+await check('a message names its file, and missing companions are asked for in plain words', async () => {
+  const dir = folder('plain-words');
+  fs.writeFileSync(path.join(dir, 'lonely.inf'), u32(3, 1));
+  fs.writeFileSync(path.join(dir, 'half.inf'), u32(3, 1));
+  fs.writeFileSync(path.join(dir, 'half.ver'), Buffer.alloc(60));
+  fs.writeFileSync(path.join(dir, 'notes.inf'), 'a text, not a header\n');
+  const opened = 'Failed to Open File\n';
+  const want = {
+    'lonely.inf': {
+      notice: 'Add lonely.ver, lonely.nor and lonely.tri to convert lonely.inf.',
+      said: `lonely.ver: ${opened}lonely.nor: ${opened}lonely.tri: ${opened}`,
+      link: 'lonely.obj: counts only, no vertices',
+    },
+    'half.inf': {
+      notice: 'Add half.nor and half.tri to convert half.inf.',
+      said: `half.nor: ${opened}half.tri: ${opened}`,
+      link: 'half.obj: without normals and faces',
+    },
+    'notes.inf': {
+      notice: 'Add notes.ver, notes.nor and notes.tri to convert notes.inf.',
+      said: `notes.ver: ${opened}notes.nor: ${opened}notes.tri: ${opened}`,
+      link: 'notes.obj: counts only, no vertices',
+    },
+  };
+  await upload(page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
+  for (const [name, { notice, said, link }] of Object.entries(want)) {
+    const shown = await (await resultItem(page, 'model-results', name)).evaluate((li) => ({
+      notice: li.querySelector('.notice')?.textContent,
+      said: li.querySelector('pre.messages')?.textContent,
+      links: Array.from(li.querySelectorAll('a.download'), (a) => [a.textContent, a.className]),
+    }));
+    expect(shown.notice === notice, `${name}: the notice reads ${JSON.stringify(shown.notice)}`);
+    expect(shown.said === said, `${name}: the messages read ${JSON.stringify(shown.said)}`);
+    expect(
+      shown.links.length === 1 && shown.links[0][0] === link && shown.links[0][1].includes('secondary'),
+      `${name}: the links are ${JSON.stringify(shown.links)}`,
+    );
+  }
 });
 
 await check('companions are found in any case, as on Windows', async () => {
