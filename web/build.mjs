@@ -1,5 +1,6 @@
 // Builds the page as one self-contained HTML file: the script (with three.js
-// and fflate bundled), the styles and the WebAssembly in it.
+// bundled), the styles, and the worker's script (with the WebAssembly and
+// fflate) in it.
 //
 //   node build.mjs MODULE_DIR VERSION OUTPUT
 //
@@ -34,6 +35,33 @@ const pageModule = {
   },
 };
 
+// The worker that runs the programs, with the module and its bytes: a
+// classic script, which the page starts from a Blob.
+const workerBundle = await esbuild.build({
+  entryPoints: [path.join(here, 'src/worker.js')],
+  bundle: true,
+  format: 'iife',
+  // The module locates its .wasm beside its own address; it is handed its
+  // bytes instead, so any well-formed address will do (none is fetched).
+  define: { 'import.meta.url': '"file:///page_module.mjs"' },
+  minify: true,
+  legalComments: 'none',
+  target: 'es2020',
+  write: false,
+  plugins: [pageModule],
+  logLevel: 'error',
+});
+const workerSource = {
+  name: 'worker-source',
+  setup(build) {
+    build.onResolve({ filter: /^worker-source$/ }, () => ({ path: 'worker', namespace: 'worker' }));
+    build.onLoad({ filter: /.*/, namespace: 'worker' }, () => ({
+      contents: `export default ${JSON.stringify(workerBundle.outputFiles[0].text)};`,
+      loader: 'js',
+    }));
+  },
+};
+
 const bundle = await esbuild.build({
   entryPoints: [path.join(here, 'src/main.js')],
   bundle: true,
@@ -42,7 +70,7 @@ const bundle = await esbuild.build({
   legalComments: 'none',
   target: 'es2020',
   write: false,
-  plugins: [pageModule],
+  plugins: [workerSource],
   logLevel: 'warning',
 });
 // "</script" would end the inline script early; the bundle has none.

@@ -14,6 +14,8 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -21,7 +23,9 @@
 #include <vector>
 
 #include "app/run.h"
+#include "model/mesh.h"
 #include "model/names.h"
+#include "model/whole_file.h"
 #include "obj2beetle/run.h"
 #include "startup/arguments.h"
 #include "web/page_files.h"
@@ -126,6 +130,59 @@ class Page {
     return value;
   }
 
+  // The model of a header as the preview draws it, from the converter's own
+  // loader: per corner, in the order the converter writes them (0, 2, 1),
+  // its position and its normal (null where the set has no normals); at
+  // most kMostDrawn triangles, evenly chosen. Null when there is nothing to
+  // draw. {vertexCount, triangleCount, drawnTriangles, positions, normals}
+  emscripten::val geometry(const std::string& header) {
+    std::ostringstream quiet;
+    Io io{files_, quiet};
+    ByteSource source;
+    Mesh mesh;
+    if (!readWholeFile(io, header, source.bytes, source.byteCount)) {
+      return emscripten::val::null();
+    }
+    source.cursor = 0;
+    if (!mesh.load(io, source, folderOf(header), baseNameOf(header)) || !mesh.positions ||
+        !mesh.positionIndices || mesh.faceCount == 0) {
+      return emscripten::val::null();
+    }
+    const std::uint64_t faces = mesh.faceCount;
+    const std::uint64_t step = (faces + kMostDrawn - 1) / kMostDrawn;
+    const bool normals = mesh.normals != nullptr;
+    std::vector<float> positions;
+    std::vector<float> cornerNormals;
+    positions.reserve(9 * (faces / step + 1));
+    if (normals) {
+      cornerNormals.reserve(positions.capacity());
+    }
+    std::uint64_t drawn = 0;
+    for (std::uint64_t f = 0; f < faces; f += step) {
+      const std::uint16_t* p = &mesh.positionIndices[3 * f];
+      const std::uint16_t* a = &mesh.attributeIndices[3 * f];
+      if (std::max({p[0], p[1], p[2]}) >= mesh.vertexCount ||
+          (normals && std::max({a[0], a[1], a[2]}) >= mesh.vertexCount)) {
+        continue;  // the converter writes such indices; there is nothing to draw
+      }
+      for (const int k : {0, 2, 1}) {
+        positions.insert(positions.end(), &mesh.positions[3 * p[k]], &mesh.positions[3 * p[k] + 3]);
+        if (normals) {
+          cornerNormals.insert(cornerNormals.end(), &mesh.normals[3 * a[k]],
+                               &mesh.normals[3 * a[k] + 3]);
+        }
+      }
+      ++drawn;
+    }
+    emscripten::val value = emscripten::val::object();
+    value.set("vertexCount", mesh.vertexCount);
+    value.set("triangleCount", mesh.faceCount);
+    value.set("drawnTriangles", static_cast<double>(drawn));
+    value.set("positions", floats(positions));
+    value.set("normals", normals ? floats(cornerNormals) : emscripten::val::null());
+    return value;
+  }
+
   // Runs obj2beetle with these arguments (a JS array of strings):
   // {status, messages}.
   emscripten::val writeBack(const emscripten::val& arguments) {
@@ -164,6 +221,14 @@ class Page {
   }
 
  private:
+  // The most triangles the preview draws of one model.
+  static constexpr std::uint64_t kMostDrawn = 400000;
+
+  static emscripten::val floats(const std::vector<float>& values) {
+    return emscripten::val::global("Float32Array")
+        .new_(emscripten::typed_memory_view(values.size(), values.data()));
+  }
+
   static emscripten::val result(int status, const std::string& messages) {
     emscripten::val value = emscripten::val::object();
     value.set("status", status);
@@ -185,6 +250,7 @@ EMSCRIPTEN_BINDINGS(page) {
       .constructor<>()
       .function("give", &Page::give)
       .function("convert", &Page::convert)
+      .function("geometry", &Page::geometry)
       .function("writeBack", &Page::writeBack)
       .function("writtenNames", &Page::writtenNames)
       .function("take", &Page::take);

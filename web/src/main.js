@@ -1,17 +1,10 @@
-// The page: takes files by drop or picker (gather.js), runs the converter or
-// obj2beetle on them in memory (runs.js, the programs' own code in
-// WebAssembly), and offers what they write for download (results.js).
-import createPageModule from 'page-module';
-import wasmBase64 from 'page-wasm';
-
+// The page: takes files by drop or picker (gather.js), has the programs run
+// on them in a worker (runs.js and worker.js: their own code in WebAssembly),
+// and shows what they say and offers what they write (results.js).
 import { wireDropZone } from './gather.js';
 import { Preview } from './preview.js';
-import { addResult, usePreview } from './results.js';
-import { convertModels, writeBack } from './runs.js';
-
-const moduleReady = createPageModule({
-  wasmBinary: Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0)),
-});
+import { usePreview } from './results.js';
+import { run, startWorker } from './runs.js';
 
 try {
   usePreview(new Preview(document.getElementById('preview')));
@@ -27,19 +20,12 @@ function setBusy(busy) {
   document.body.dataset.busy = busy ? 'yes' : 'no';
 }
 
-// Runs `action` on the files a zone gives, one batch at a time.
+// Runs `action` on the files a zone gives, after the batches given before.
 function handler(action, list) {
   return async (filesPromise) => {
     setBusy(true);
     try {
-      await action(await moduleReady, await filesPromise);
-    } catch (error) {
-      console.error(error);
-      addResult(list, {
-        name: 'Something went wrong',
-        messages: String(error && error.message ? error.message : error),
-        links: [],
-      });
+      await run(action, list, filesPromise);
     } finally {
       setBusy(false);
       // How many batches have been handled, for whoever waits for one.
@@ -52,6 +38,6 @@ function handler(action, list) {
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 
-wireDropZone('model-drop', ['model-files', 'model-folder'], handler(convertModels, 'model-results'));
-wireDropZone('obj-drop', ['obj-files'], handler(writeBack, 'obj-results'));
-moduleReady.then(() => setBusy(false));
+wireDropZone('model-drop', ['model-files', 'model-folder'], handler('convert', 'model-results'));
+wireDropZone('obj-drop', ['obj-files'], handler('writeBack', 'obj-results'));
+startWorker().then(() => setBusy(false));

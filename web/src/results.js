@@ -40,7 +40,10 @@ export function shownPath(path) {
 function counts(geometry) {
   const vertices = geometry.vertexCount.toLocaleString('en');
   const triangles = geometry.triangleCount.toLocaleString('en');
-  return `${vertices} vertices, ${triangles} triangles`;
+  const drawn = geometry.drawnTriangles ?? geometry.triangleCount;
+  const subset =
+    drawn < geometry.triangleCount ? ` (drawn from ${drawn.toLocaleString('en')} of them)` : '';
+  return `${vertices} vertices, ${triangles} triangles${subset}`;
 }
 
 export function showInPreview(name, geometry) {
@@ -71,7 +74,7 @@ function messageBlock(messages, lines) {
 
 // One result: the file, what the program said, and what it wrote; `notice`
 // comes first, in plain words.
-export function addResult(list, { name, messages, lines, notice, quiet, links, geometry }) {
+export function addResult(list, { name, messages, lines, notice, quiet, links, geometry }, before = null) {
   const item = element('li', { 'data-name': name });
   item.append(element('h3', {}, name));
   if (notice) {
@@ -91,13 +94,13 @@ export function addResult(list, { name, messages, lines, notice, quiet, links, g
     actions.append(show, element('span', { class: 'count' }, counts(geometry)));
   }
   item.append(actions);
-  document.getElementById(list).append(item);
+  document.getElementById(list).insertBefore(item, before);
   return item;
 }
 
 // A result that is only a remark.
-export function addNote(list, name, text) {
-  addResult(list, { name, quiet: text, links: [] });
+export function addNote(list, name, text, before = null) {
+  addResult(list, { name, quiet: text, links: [] }, before);
 }
 
 export function clearResults(list) {

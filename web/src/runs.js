@@ -1,159 +1,102 @@
-// Running the programs (the WebAssembly module, their own code) on files the
-// user gave, and showing what each run said and wrote.
-import { zipSync } from 'fflate';
+// Running the programs: each batch of files goes to the worker (worker.js)
+// after the batches before it, and what it answers is shown as it comes: a
+// progress line while it works, each result with its downloads at once and
+// its preview after them.
+import workerSource from 'worker-source';
 
-import { geometryFromObj } from './obj_geometry.js';
-import {
-  addNote,
-  addResult,
-  clearResults,
-  downloadLink,
-  shownPath,
-  showInPreview,
-} from './results.js';
+import { addNote, addResult, clearResults, downloadLink, showInPreview } from './results.js';
 
-const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+let worker = null;
+const answers = new Map();
+let nextId = 1;
+let queue = Promise.resolve();
 
-// The files whose names end in `extension` as the programs compare names
-// (A-Z in any case), sorted by name.
-function withExtension(module, files, extension) {
-  return files.filter((f) => module.foldedName(f.name).endsWith(extension)).sort(byName);
+// Starts the worker; resolves once it is ready to run.
+export function startWorker() {
+  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+  worker = new Worker(url);
+  return new Promise((resolve, reject) => {
+    worker.onmessage = ({ data }) => {
+      if (data.type === 'ready') {
+        resolve();
+      } else if (data.id === null) {
+        reject(new Error(data.message));
+      } else {
+        answers.get(data.id)?.(data);
+      }
+    };
+    worker.onerror = (event) => reject(new Error(event.message));
+  });
 }
 
-// Reads every file once and gives it to a fresh set of the programs' files;
-// returns that and the bytes read, by name.
-async function pageWith(module, files) {
-  const page = new module.Page();
-  const bytesOf = new Map();
-  for (const { name, file } of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    page.give(name, bytes);
-    bytesOf.set(name, bytes);
-  }
-  return [page, bytesOf];
+// The line that says a run is going on, at the end of the list.
+function progressLine(list) {
+  const region = document.getElementById(list);
+  region.setAttribute('aria-busy', 'true');
+  const item = document.createElement('li');
+  item.className = 'progress';
+  const text = document.createElement('span');
+  const bar = document.createElement('progress');
+  item.append(text, bar);
+  region.append(item);
+  return {
+    item,
+    update({ verb, name, done, total }) {
+      text.textContent = `${verb} ${name}...`;
+      bar.max = total;
+      bar.value = done;
+    },
+    end() {
+      item.remove();
+      region.removeAttribute('aria-busy');
+    },
+  };
 }
 
-// "a, b and c".
-function listed(names) {
-  return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+// After a paint, so that a result's links show before its preview is built.
+function afterPaint(work) {
+  requestAnimationFrame(() => setTimeout(work, 0));
 }
 
-// What an OBJ file holds when companions were missing.
-function holding(missing) {
-  const parts = { '.ver': 'vertices', '.nor': 'normals', '.tri': 'faces' };
-  const lacking = Object.keys(parts).filter((extension) =>
-    missing.some((path) => path.toLowerCase().endsWith(extension)),
+async function runBatch(action, list, filesPromise) {
+  const given = await filesPromise;
+  const files = await Promise.all(
+    given.map(async ({ name, file }) => ({ name, buffer: await file.arrayBuffer() })),
   );
-  if (lacking.length === 3) {
-    return 'counts only, no vertices';
-  }
-  return `without ${listed(lacking.map((extension) => parts[extension]))}`;
-}
-
-export async function convertModels(module, files) {
-  clearResults('model-results');
-  const headers = withExtension(module, files, '.inf');
-  if (headers.length === 0) {
-    addNote('model-results', 'No header', 'None of these files is a .inf file, the header of a model.');
-    return;
-  }
-  const [page] = await pageWith(module, files);
-  try {
-    let first = true;
-    for (const { name } of headers) {
-      const { messages, lines, missing } = page.convert(name);
-      const companions = missing.filter((path) => module.foldedName(path) !== module.foldedName(name));
-      const links = [];
-      let geometry = null;
-      for (const path of page.writtenNames()) {
-        const bytes = page.take(path);
-        const objName = module.fileNameOf(path);
-        const label = companions.length ? `${objName}: ${holding(companions)}` : '';
-        links.push(downloadLink('model-results', objName, bytes, 'model/obj', label));
-        geometry = geometryFromObj(new TextDecoder().decode(bytes));
-        if (first) {
-          showInPreview(name, geometry);
-          first = false;
+  clearResults(list);
+  const progress = progressLine(list);
+  const id = nextId++;
+  let previewed = false;
+  await new Promise((resolve) => {
+    answers.set(id, (message) => {
+      if (message.type === 'progress') {
+        progress.update(message);
+      } else if (message.type === 'note') {
+        addNote(list, message.name, message.text, progress.item);
+      } else if (message.type === 'result') {
+        const { downloads, ...result } = message.result;
+        const links = downloads.map((d) => downloadLink(list, d.name, d.bytes, d.type, d.label));
+        addResult(list, { ...result, links }, progress.item);
+        if (result.geometry && !previewed) {
+          previewed = true;
+          afterPaint(() => showInPreview(result.name, result.geometry));
         }
-      }
-      addResult('model-results', {
-        name,
-        messages,
-        lines,
-        notice: companions.length
-          ? `Add ${listed(companions.map(shownPath))} to convert ${name}.`
-          : '',
-        quiet: links.length ? 'Converted without a message.' : 'No OBJ file was written.',
-        links,
-        geometry,
-      });
-    }
-  } finally {
-    page.delete();
-  }
-}
-
-// The template of an OBJ file: the header of the same base name, or, for the
-// only OBJ file, the only header given.
-function templateFor(module, objName, headers, objCount) {
-  const base = module.foldedName(module.baseNameOf(objName));
-  const same = headers.find((h) => module.foldedName(module.baseNameOf(h.name)) === base);
-  if (same) {
-    return same.name;
-  }
-  return objCount === 1 && headers.length === 1 ? headers[0].name : '';
-}
-
-export async function writeBack(module, files) {
-  clearResults('obj-results');
-  const objs = withExtension(module, files, '.obj');
-  const headers = withExtension(module, files, '.inf');
-  if (objs.length === 0) {
-    addNote('obj-results', 'No OBJ file', 'None of these files is a .obj file.');
-    return;
-  }
-  // One set of files serves every OBJ file: take() empties what each run
-  // writes, and obj2beetle writes all four files or none.
-  const [page, bytesOf] = await pageWith(module, files);
-  try {
-    for (const { name } of objs) {
-      const base = module.baseNameOf(name);
-      const template = templateFor(module, name, headers, objs.length);
-      const { status, messages } = page.writeBack(
-        [name, `${base}.inf`, template].filter(Boolean),
-      );
-      // The four files, in the order of their extensions.
-      const written = page
-        .writtenNames()
-        .sort((a, b) => order(a) - order(b))
-        .map((path) => [module.fileNameOf(path), page.take(path)]);
-      const links = [];
-      if (written.length > 0) {
-        const zip = zipSync(Object.fromEntries(written), { level: 6 });
-        links.push(downloadLink('obj-results', `${base}.zip`, zip, 'application/zip'));
-        for (const [path, bytes] of written) {
-          links.push(downloadLink('obj-results', path, bytes, 'application/octet-stream'));
+      } else {
+        if (message.type === 'error') {
+          addResult(list, { name: 'Something went wrong', messages: message.message, links: [] }, progress.item);
         }
+        progress.end();
+        answers.delete(id);
+        resolve();
       }
-      const geometry =
-        status === 0 ? geometryFromObj(new TextDecoder().decode(bytesOf.get(name))) : null;
-      addResult('obj-results', {
-        name,
-        messages,
-        quiet: template ? `Written with ${template} as the template.` : 'Written without a template.',
-        links,
-        geometry,
-      });
-      if (geometry && name === objs[0].name) {
-        showInPreview(name, geometry);
-      }
-    }
-  } finally {
-    page.delete();
-  }
+    });
+    worker.postMessage({ id, action, files }, files.map((f) => f.buffer));
+  });
 }
 
-const extensions = ['.inf', '.ver', '.nor', '.tri'];
-function order(path) {
-  return extensions.indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
+// Runs `action` ('convert' or 'writeBack') on the files once the batches
+// given before are done; resolves when this one is.
+export function run(action, list, filesPromise) {
+  queue = queue.then(() => runBatch(action, list, filesPromise));
+  return queue;
 }

@@ -342,6 +342,45 @@ await check('models converted in one batch are the program\'s, byte for byte', a
   await compareConversions(page, expected);
 });
 
+// How long the page's longest task takes is a figure, printed here, not a
+// limit the test holds: a timed test passes or fails with the machine.
+await check('with the largest model the download comes first, the preview after it', async () => {
+  const fresh = await openPage(servedUrl);
+  try {
+    const dir = folder('largest');
+    make(dir, 'torus', '256', '256', 'large');
+    const [want] = nativeConversions(dir);
+    // Every long task, and when the link and the preview's counts appear.
+    await fresh.page.evaluate(() => {
+      window.seen = { longTasks: [], link: 0, preview: 0 };
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          window.seen.longTasks.push(entry.duration);
+        }
+      }).observe({ type: 'longtask' });
+      const counts = document.getElementById('preview-counts');
+      new MutationObserver(() => {
+        if (!window.seen.link && document.querySelector('#model-results a.download')) {
+          window.seen.link = performance.now();
+        }
+        if (!window.seen.preview && counts.textContent.includes('65,536 vertices')) {
+          window.seen.preview = performance.now();
+        }
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await upload(fresh.page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
+    await fresh.page.waitForFunction(() => window.seen.preview > 0, { timeout: 60000 });
+    const seen = await fresh.page.evaluate(() => window.seen);
+    const longest = Math.max(0, ...seen.longTasks);
+    console.log(`  (the longest task took ${longest.toFixed(0)} ms; the link came ${(seen.preview - seen.link).toFixed(0)} ms before the preview)`);
+    expect(seen.link > 0 && seen.link < seen.preview, 'the preview came before the download');
+    const got = await offeredFile(await (await resultItem(fresh.page, 'model-results', 'large.inf')).$('a.download'));
+    expect(got.bytes.equals(want.obj), 'the OBJ file differs from the program\'s');
+  } finally {
+    await fresh.page.close();
+  }
+});
+
 await check('the preview draws the model with its counts', async () => {
   const torus = await resultItem(page, 'model-results', 'torus.inf');
   await (await torus.$('button.show')).click();

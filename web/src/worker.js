@@ -1,0 +1,178 @@
+// The programs' runs, in a worker of their own, so that the page answers
+// while they work. The page posts {id, action: 'convert' | 'writeBack',
+// files: [{name, buffer}]} (the buffers transferred); the worker answers, for
+// that id, with {type: 'progress', name, done, total} before each file,
+// {type: 'result', result} after it (its downloads' and preview's buffers
+// transferred, never copied), {type: 'note', name, text} when there is
+// nothing to run, and {type: 'done'} or {type: 'error', message} at the end.
+// It says {type: 'ready'} once the WebAssembly is compiled.
+import createPageModule from 'page-module';
+import wasmBase64 from 'page-wasm';
+import { zipSync } from 'fflate';
+
+import { geometryFromObj } from './obj_geometry.js';
+
+const moduleReady = createPageModule({
+  wasmBinary: Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0)),
+});
+
+const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+
+// The files whose names end in `extension` as the programs compare names
+// (A-Z in any case), sorted by name.
+function withExtension(module, files, extension) {
+  return files.filter((f) => module.foldedName(f.name).endsWith(extension)).sort(byName);
+}
+
+// "a, b and c".
+function listed(names) {
+  return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
+}
+
+// A path as the page shows it: with the separator of the names it was given.
+function shownPath(path) {
+  return path.replaceAll('\\', '/');
+}
+
+// What an OBJ file holds when companions were missing.
+function holding(missing) {
+  const parts = { '.ver': 'vertices', '.nor': 'normals', '.tri': 'faces' };
+  const lacking = Object.keys(parts).filter((extension) =>
+    missing.some((path) => path.toLowerCase().endsWith(extension)),
+  );
+  if (lacking.length === 3) {
+    return 'counts only, no vertices';
+  }
+  return `without ${listed(lacking.map((extension) => parts[extension]))}`;
+}
+
+// A fresh set of the programs' files holding every file given.
+function pageWith(module, files) {
+  const page = new module.Page();
+  for (const { name, bytes } of files) {
+    page.give(name, bytes);
+  }
+  return page;
+}
+
+// The buffers a result hands over.
+function buffersOf(result) {
+  const buffers = result.downloads.map((d) => d.bytes.buffer);
+  if (result.geometry) {
+    buffers.push(result.geometry.positions.buffer);
+    if (result.geometry.normals) {
+      buffers.push(result.geometry.normals.buffer);
+    }
+  }
+  return buffers;
+}
+
+function convertModels(module, files, post) {
+  const headers = withExtension(module, files, '.inf');
+  if (headers.length === 0) {
+    post({ type: 'note', name: 'No header', text: 'None of these files is a .inf file, the header of a model.' });
+    return;
+  }
+  const page = pageWith(module, files);
+  try {
+    headers.forEach(({ name }, k) => {
+      post({ type: 'progress', verb: 'Converting', name, done: k, total: headers.length });
+      const { messages, lines, missing } = page.convert(name);
+      const companions = missing.filter((path) => module.foldedName(path) !== module.foldedName(name));
+      const downloads = page.writtenNames().map((path) => {
+        const objName = module.fileNameOf(path);
+        const label = companions.length ? `${objName}: ${holding(companions)}` : '';
+        return { name: objName, bytes: page.take(path), type: 'model/obj', label };
+      });
+      const result = {
+        name,
+        messages,
+        lines,
+        notice: companions.length ? `Add ${listed(companions.map(shownPath))} to convert ${name}.` : '',
+        quiet: downloads.length ? 'Converted without a message.' : 'No OBJ file was written.',
+        downloads,
+        geometry: downloads.length ? page.geometry(name) : null,
+      };
+      post({ type: 'result', result }, buffersOf(result));
+    });
+  } finally {
+    page.delete();
+  }
+}
+
+// The template of an OBJ file: the header of the same base name, or, for the
+// only OBJ file, the only header given.
+function templateFor(module, objName, headers, objCount) {
+  const base = module.foldedName(module.baseNameOf(objName));
+  const same = headers.find((h) => module.foldedName(module.baseNameOf(h.name)) === base);
+  if (same) {
+    return same.name;
+  }
+  return objCount === 1 && headers.length === 1 ? headers[0].name : '';
+}
+
+const extensions = ['.inf', '.ver', '.nor', '.tri'];
+function order(path) {
+  return extensions.indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
+}
+
+function writeBack(module, files, post) {
+  const objs = withExtension(module, files, '.obj');
+  const headers = withExtension(module, files, '.inf');
+  if (objs.length === 0) {
+    post({ type: 'note', name: 'No OBJ file', text: 'None of these files is a .obj file.' });
+    return;
+  }
+  // One set of files serves every OBJ file: take() empties what each run
+  // writes, and obj2beetle writes all four files or none.
+  const page = pageWith(module, files);
+  try {
+    objs.forEach(({ name, bytes }, k) => {
+      post({ type: 'progress', verb: 'Writing back', name, done: k, total: objs.length });
+      const base = module.baseNameOf(name);
+      const template = templateFor(module, name, headers, objs.length);
+      const { status, messages } = page.writeBack([name, `${base}.inf`, template].filter(Boolean));
+      // The four files, in the order of their extensions.
+      const written = page
+        .writtenNames()
+        .sort((a, b) => order(a) - order(b))
+        .map((path) => [module.fileNameOf(path), page.take(path)]);
+      const downloads = [];
+      if (written.length > 0) {
+        const zip = zipSync(Object.fromEntries(written), { level: 6 });
+        downloads.push({ name: `${base}.zip`, bytes: zip, type: 'application/zip' });
+        for (const [path, data] of written) {
+          downloads.push({ name: path, bytes: data, type: 'application/octet-stream' });
+        }
+      }
+      const result = {
+        name,
+        messages,
+        quiet: template ? `Written with ${template} as the template.` : 'Written without a template.',
+        downloads,
+        geometry: status === 0 ? geometryFromObj(new TextDecoder().decode(bytes)) : null,
+      };
+      post({ type: 'result', result }, buffersOf(result));
+    });
+  } finally {
+    page.delete();
+  }
+}
+
+moduleReady.then(
+  () => postMessage({ type: 'ready' }),
+  (error) => postMessage({ type: 'error', id: null, message: String(error) }),
+);
+
+self.onmessage = async ({ data }) => {
+  const { id, action, files } = data;
+  const post = (message, transfer = []) => postMessage({ id, ...message }, transfer);
+  try {
+    const module = await moduleReady;
+    const given = files.map(({ name, buffer }) => ({ name, bytes: new Uint8Array(buffer) }));
+    (action === 'convert' ? convertModels : writeBack)(module, given, post);
+    post({ type: 'done' });
+  } catch (error) {
+    post({ type: 'error', message: String(error && error.message ? error.message : error) });
+  }
+};
