@@ -10,7 +10,8 @@
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
 #   scripts/setup.sh blender   Blender, numpy, pyflakes and pycodestyle, for the add-on
-#   scripts/setup.sh web       emscripten, Node.js with npm, and Chromium, for the page
+#   scripts/setup.sh web       emscripten, Node.js with npm, Chromium, and Firefox with Xvfb,
+#                              for the page
 #                              (its npm packages come with scripts/build-web.sh)
 set -euo pipefail
 
@@ -77,6 +78,8 @@ case "${1:-core}" in
     have node || need+=(nodejs)
     have npm || need+=(npm)
     have chromium || need+=(chromium)
+    have firefox-esr || need+=(firefox-esr)
+    have Xvfb || need+=(xvfb)
     ;;
   *)
     echo "usage: scripts/setup.sh [core|windows|release|gui|proof|blender|web]" >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The page in a real browser (web/test/page_test.mjs), against the native
-# programs of a build: scripts/test-web.sh NATIVE_BUILD
+# The page in real browsers (web/test/page_test.mjs), Chromium and Firefox,
+# against the native programs of a build: scripts/test-web.sh NATIVE_BUILD
 # Also runs the coordinate formatter's check inside WebAssembly. Without the
 # tools, and without root to install them, it says that it skipped and
 # succeeds.
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 native=${1:-build/test}
 
 if ! bash scripts/setup.sh web; then
-  echo "test: SKIPPED the page in the browser: emscripten, Node.js or Chromium is missing (see above)"
+  echo "test: SKIPPED the page in the browser: emscripten, Node.js, Chromium, Firefox or Xvfb is missing (see above)"
   exit 0
 fi
 echo "== web"
@@ -17,3 +17,20 @@ bash scripts/build-web.sh build/web/beetle2obj-web.html build/web
 # One float bit pattern in 1024, each exponent with both signs.
 NODE_PATH=/usr/share/nodejs node build/web/web/format_checker.js 1024
 node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts
+
+# The main checks again in Firefox, headful on a virtual display, where it
+# draws WebGL (headless Firefox has none).
+display=70
+while [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
+echo "== web in Firefox"
+DISPLAY=":$display" PAGE_BROWSER=firefox \
+  node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox

@@ -118,23 +118,46 @@ function nativeConversions(dir, from = null) {
 // --- The browser -------------------------------------------------------------
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: [
-    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-    '--disable-gpu',
-    // WebGL drawn by the CPU, as on a machine without a graphics card.
-    '--enable-unsafe-swiftshader',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${profile}`,
-  ],
-});
-const cdp = await browser.target().createCDPSession();
+// PAGE_BROWSER=firefox runs the checks in Firefox (headful, on the display
+// that DISPLAY names, where it draws WebGL), over WebDriver BiDi; the checks
+// that need Chromium's own protocol or flags say that they were skipped.
+const inFirefox = process.env.PAGE_BROWSER === 'firefox';
+async function chromiumCheck(name, body) {
+  if (inFirefox) {
+    console.log(`skipped in Firefox - ${name}`);
+    return;
+  }
+  await check(name, body);
+}
+
+// Firefox keeps its profile where puppeteer puts it; Chromium gets its own.
+function launchBrowser() {
+  if (inFirefox) {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+      headless: false,
+    });
+  }
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: [
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+      '--disable-gpu',
+      // WebGL drawn by the CPU, as on a machine without a graphics card.
+      '--enable-unsafe-swiftshader',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      `--user-data-dir=${profile}`,
+    ],
+  });
+}
+const browser = await launchBrowser();
+const cdp = inFirefox ? null : await browser.target().createCDPSession();
 
 // Opens the page and records every request it makes and every error it shows.
 async function openPage(url) {
@@ -344,7 +367,7 @@ await check('models converted in one batch are the program\'s, byte for byte', a
 
 // How long the page's longest task takes is a figure, printed here, not a
 // limit the test holds: a timed test passes or fails with the machine.
-await check('with the largest model the download comes first, the preview after it', async () => {
+await chromiumCheck('with the largest model the download comes first, the preview after it', async () => {
   const fresh = await openPage(servedUrl);
   try {
     const dir = folder('largest');
@@ -397,7 +420,7 @@ async function changesTheView(act) {
   return !(await drawnShare(page)).shot.pixels.equals(before);
 }
 
-await check('the mouse, touch and keys turn and zoom the preview', async () => {
+await chromiumCheck('the mouse, touch and keys turn and zoom the preview', async () => {
   const box = await (await page.$('#preview')).boundingBox();
   const x = box.x + box.width / 2;
   const y = box.y + box.height / 2;
@@ -517,7 +540,7 @@ await check('companions are found in any case, as on Windows', async () => {
   await compareConversions(page, [{ ...want, name: 'CAR.INF', objName: 'CAR.obj' }]);
 });
 
-await check('a whole folder converts every model in it, names in any script', async () => {
+await chromiumCheck('a whole folder converts every model in it, names in any script', async () => {
   const tree = folder('tree');
   make(folder('tree', 'a'), 'sphere', '12', '16', 'car');
   make(folder('tree', 'Käfer 甲虫'), 'torus', '12', '10', '車');
@@ -649,7 +672,7 @@ async function downloadInFreshTab(input, files, list, name, linkIndex) {
   }
 }
 
-await check('a click downloads each kind of file under its name', async () => {
+await chromiumCheck('a click downloads each kind of file under its name', async () => {
   const cube = ['.inf', ...companions].map((extension) => path.join(root, `example/cube${extension}`));
   const obj = await downloadInFreshTab('#model-files', cube, 'model-results', 'cube.inf', 0);
   const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
@@ -689,7 +712,7 @@ await check('bad OBJ files give obj2beetle\'s messages and no files', async () =
   await compareWriteBacks(expected);
 });
 
-await check('every control is reached with the Tab key, and Enter on a picker opens the file chooser', async () => {
+await chromiumCheck('every control is reached with the Tab key, and Enter on a picker opens the file chooser', async () => {
   await page.evaluate(() => document.activeElement && document.activeElement.blur());
   const reached = new Set();
   for (let k = 0; k < 80; ++k) {
@@ -721,7 +744,7 @@ await check('every control is reached with the Tab key, and Enter on a picker op
   expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
 });
 
-await check('axe-core finds nothing, before and after a conversion, light and dark, narrow and wide', async () => {
+await chromiumCheck('axe-core finds nothing, before and after a conversion, light and dark, narrow and wide', async () => {
   const fresh = await openPage(servedUrl);
   try {
     const cube = ['.inf', ...companions].map((extension) => path.join(root, `example/cube${extension}`));
@@ -771,7 +794,8 @@ await check('opened from disk, the page converts and draws', async () => {
   await opened.page.setViewport({ width: 900, height: 900 });
   await upload(opened.page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
   const item = await resultItem(opened.page, 'model-results', 'torus.inf');
-  const got = await download(await item.$('a.download'));
+  const link = await item.$('a.download');
+  const got = inFirefox ? await offeredFile(link) : await download(link);
   expect(got.bytes.equals(expected[0].obj), 'the OBJ file differs from the program\'s');
   const { share } = await drawnShare(opened.page);
   expect(share > 0.05, 'the preview is empty');
@@ -783,45 +807,47 @@ await browser.close();
 
 // --- Without WebGL -------------------------------------------------------------
 
-const plainProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
-const plain = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args: [
-    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-    '--disable-gpu',
-    '--disable-webgl',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    `--user-data-dir=${plainProfile}`,
-  ],
-});
-await check('without WebGL the preview is its note alone, and the page still converts', async () => {
-  const page = await plain.newPage();
-  await page.goto(fileUrl);
-  await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
-  const dir = folder('no-webgl');
-  make(dir, 'cube', 'cube');
-  await upload(page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
-  const shown = await page.evaluate(() => {
-    const visible = (e) => e && e.getClientRects().length > 0;
-    return {
-      note: document.getElementById('preview-counts').textContent,
-      canvas: visible(document.getElementById('preview')),
-      hint: visible(document.querySelector('#preview-section .hint')),
-      buttons: Array.from(document.querySelectorAll('button.show')).filter(visible).length,
-      links: document.querySelectorAll('#model-results a.download').length,
-    };
+if (!inFirefox) {
+  const plainProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
+  const plain = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: [
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+      '--disable-gpu',
+      '--disable-webgl',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      `--user-data-dir=${plainProfile}`,
+    ],
   });
-  expect(shown.note.includes('cannot draw the preview'), `the note reads "${shown.note}"`);
-  expect(!shown.canvas && !shown.hint && shown.buttons === 0, `still shown: ${JSON.stringify(shown)}`);
-  expect(shown.links === 1, 'the model was not converted');
-});
-await plain.close();
-fs.rmSync(plainProfile, { recursive: true, force: true });
+  await check('without WebGL the preview is its note alone, and the page still converts', async () => {
+    const page = await plain.newPage();
+    await page.goto(fileUrl);
+    await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
+    const dir = folder('no-webgl');
+    make(dir, 'cube', 'cube');
+    await upload(page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
+    const shown = await page.evaluate(() => {
+      const visible = (e) => e && e.getClientRects().length > 0;
+      return {
+        note: document.getElementById('preview-counts').textContent,
+        canvas: visible(document.getElementById('preview')),
+        hint: visible(document.querySelector('#preview-section .hint')),
+        buttons: Array.from(document.querySelectorAll('button.show')).filter(visible).length,
+        links: document.querySelectorAll('#model-results a.download').length,
+      };
+    });
+    expect(shown.note.includes('cannot draw the preview'), `the note reads "${shown.note}"`);
+    expect(!shown.canvas && !shown.hint && shown.buttons === 0, `still shown: ${JSON.stringify(shown)}`);
+    expect(shown.links === 1, 'the model was not converted');
+  });
+  await plain.close();
+  fs.rmSync(plainProfile, { recursive: true, force: true });
+}
 fs.rmSync(scratch, { recursive: true, force: true });
 fs.rmSync(profile, { recursive: true, force: true });
 console.log(failures === 0 ? 'page: all passed' : `page: ${failures} FAILED`);
