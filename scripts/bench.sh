@@ -3,7 +3,8 @@
 # the whole conversion against its floor, the iostream writer and
 # `assimp export`, and obj2beetle writing the OBJ file back, on 1K to 1M
 # vertices; then the micro-benchmarks, and the Blender add-on against
-# Blender's own OBJ importer and exporter.
+# Blender's own OBJ importer and exporter, and the page (Lighthouse, and the
+# largest models against the native converter).
 #   scripts/bench.sh [RUNS]     default 5 runs of each, interleaved
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,4 +35,18 @@ if command -v blender >/dev/null 2>&1 && bash scripts/setup.sh blender >/dev/nul
     "$work/io_scene_beetle.zip" "$bin" "$work" "$runs" 2>&1 | grep '^bench:'
 else
   echo "bench: Blender is not installed: the add-on is not timed"
+fi
+
+# The page: Lighthouse's scores, and the largest models through the page
+# against the native converter (its npm packages, Lighthouse among them, are
+# the benchmark's own: web/bench/package-lock.json).
+if bash scripts/setup.sh web >/dev/null 2>&1; then
+  bash scripts/build-web.sh build/bench/beetle2obj-web.html build/bench/web >/dev/null
+  if ! cmp -s web/bench/package-lock.json web/bench/node_modules/.package-lock.json.installed 2>/dev/null; then
+    (cd web/bench && npm ci --no-audit --no-fund --loglevel=error)
+    cp web/bench/package-lock.json web/bench/node_modules/.package-lock.json.installed
+  fi
+  node web/bench/page_bench.mjs build/bench/beetle2obj-web.html "$bin" "$bin/page"
+else
+  echo "bench: emscripten, Node.js or Chromium is missing: the page is not measured"
 fi

@@ -9,6 +9,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { deflateRawSync } from 'node:zlib';
 import * as esbuild from 'esbuild';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -26,9 +27,13 @@ const pageModule = {
       path: path.resolve(moduleDir, 'page_module.mjs'),
     }));
     build.onResolve({ filter: /^page-wasm$/ }, () => ({ path: 'page-wasm', namespace: 'wasm' }));
+    // Compressed (raw deflate, which holds no time stamp), a third of its
+    // size in the page; the worker inflates it with fflate.
     build.onLoad({ filter: /.*/, namespace: 'wasm' }, () => ({
       contents: `export default ${JSON.stringify(
-        readFileSync(path.resolve(moduleDir, 'page_module.wasm')).toString('base64'),
+        deflateRawSync(readFileSync(path.resolve(moduleDir, 'page_module.wasm')), {
+          level: 9,
+        }).toString('base64'),
       )};`,
       loader: 'js',
     }));

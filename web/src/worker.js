@@ -8,12 +8,13 @@
 // It says {type: 'ready'} once the WebAssembly is compiled.
 import createPageModule from 'page-module';
 import wasmBase64 from 'page-wasm';
-import { zipSync } from 'fflate';
+import { inflateSync, zipSync } from 'fflate';
 
 import { geometryFromObj } from './obj_geometry.js';
 
+// The WebAssembly's bytes come deflated (see build.mjs).
 const moduleReady = createPageModule({
-  wasmBinary: Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0)),
+  wasmBinary: inflateSync(Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0))),
 });
 
 const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);

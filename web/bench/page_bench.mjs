@@ -1,0 +1,112 @@
+// The page's benchmark (a figure, not a test): Lighthouse's four scores on
+// mobile and on desktop, and the largest models through the page against the
+// native converter: the time until the download is offered, how long the
+// page takes to answer a key pressed meanwhile, and the JS heap afterwards.
+//
+//   node web/bench/page_bench.mjs PAGE NATIVE_BUILD WORK
+//
+// NATIVE_BUILD holds beetle2obj and make_model.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import lighthouse from 'lighthouse';
+import desktopConfig from 'lighthouse/core/config/desktop-config.js';
+import * as chromeLauncher from 'chrome-launcher';
+import puppeteer from 'puppeteer-core';
+
+const [pageFile, nativeBuild, work] = process.argv.slice(2).map((p) => p && path.resolve(p));
+if (!pageFile || !nativeBuild || !work) {
+  console.error('usage: node web/bench/page_bench.mjs PAGE NATIVE_BUILD WORK');
+  process.exit(2);
+}
+fs.mkdirSync(work, { recursive: true });
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const asRoot = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+const quiet = ['--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+
+const html = fs.readFileSync(pageFile);
+const server = http.createServer((request, response) => {
+  if (request.url !== '/beetle2obj.html') {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+  response.end(html);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/beetle2obj.html`;
+
+// --- Lighthouse ------------------------------------------------------------------
+
+const chrome = await chromeLauncher.launch({
+  chromePath: chromium,
+  chromeFlags: ['--headless=new', '--disable-gpu', ...asRoot, ...quiet],
+});
+for (const [form, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
+  const { lhr } = await lighthouse(url, { port: chrome.port, logLevel: 'error', output: 'json' }, config);
+  const scores = Object.values(lhr.categories)
+    .map((c) => `${c.title.toLowerCase()} ${Math.round(c.score * 100)}`)
+    .join(', ');
+  console.log(`bench: Lighthouse ${lhr.lighthouseVersion}, ${form}: ${scores}`);
+  const metrics = ['first-contentful-paint', 'largest-contentful-paint', 'total-blocking-time'];
+  console.log(`bench:   ${metrics.map((m) => `${m} ${lhr.audits[m].displayValue}`).join(', ')}`);
+}
+await chrome.kill();
+
+// --- The largest models --------------------------------------------------------
+
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  args: [...asRoot, '--disable-gpu', '--enable-unsafe-swiftshader', '--enable-precise-memory-info', ...quiet,
+    `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'page-bench-'))}`],
+});
+for (const [vertices, rings, segments] of [['65,536', 256, 256], ['1,000,000', 1000, 1000]]) {
+  const dir = path.join(work, `torus-${rings}`);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  spawnSync(path.join(nativeBuild, 'make_model'), ['torus', `${rings}`, `${segments}`, path.join(dir, 'car')]);
+  const start = process.hrtime.bigint();
+  spawnSync(path.join(nativeBuild, 'beetle2obj'), ['car.inf'], { cwd: dir });
+  const native = Number(process.hrtime.bigint() - start) / 1e9;
+  const objSize = fs.statSync(path.join(dir, 'car.obj')).size;
+  fs.rmSync(path.join(dir, 'car.obj'));
+
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 60000 });
+  // When the link shows, and how long each key pressed meanwhile waits to be
+  // handled.
+  await page.evaluate(() => {
+    window.bench = { link: 0, waits: [] };
+    new MutationObserver(() => {
+      if (!window.bench.link && document.querySelector('#model-results a.download')) {
+        window.bench.link = performance.now();
+      }
+    }).observe(document.body, { subtree: true, childList: true });
+    document.addEventListener('keydown', (event) => window.bench.waits.push(performance.now() - event.timeStamp));
+  });
+  const input = await page.$('#model-files');
+  const given = await page.evaluate(() => performance.now());
+  await input.uploadFile(...['inf', 'ver', 'nor', 'tri'].map((e) => path.join(dir, `car.${e}`)));
+  while (!(await page.evaluate(() => window.bench.link > 0))) {
+    await page.keyboard.press('Shift');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const { link, waits, heap } = await page.evaluate(() => ({
+    ...window.bench,
+    heap: performance.memory ? performance.memory.usedJSHeapSize : 0,
+  }));
+  const longest = Math.max(0, ...waits);
+  console.log(`bench: ${vertices} vertices (${(objSize / 1e6).toFixed(1)} MB of OBJ): the download offered after ` +
+    `${((link - given) / 1000).toFixed(2)} s, the native converter ${native.toFixed(2)} s; ` +
+    `${waits.length} keys pressed meanwhile, answered within ${longest.toFixed(0)} ms; ` +
+    `JS heap ${(heap / 1e6).toFixed(0)} MB (${(heap / objSize).toFixed(2)} times the OBJ file)`);
+  await page.close();
+}
+await browser.close();
+server.close();
