@@ -365,6 +365,52 @@ await check('models converted in one batch are the program\'s, byte for byte', a
   await compareConversions(page, expected);
 });
 
+await check('a run says what it works on, and files given meanwhile wait their turn', async () => {
+  const fresh = await openPage(servedUrl);
+  try {
+    const first = folder('queue', 'first');
+    make(first, 'torus', '200', '200', 'big');
+    make(first, 'sphere', '24', '48', 'small');
+    const second = folder('queue', 'second');
+    make(second, 'cube', 'later');
+    // Every progress line the page shows, and whether the list was busy then.
+    await fresh.page.evaluate(() => {
+      window.progress = [];
+      const list = document.getElementById('model-results');
+      new MutationObserver(() => {
+        const line = list.querySelector('.progress');
+        const text = line ? line.textContent : '';
+        if (text && window.progress.at(-1)?.text !== text) {
+          window.progress.push({ text, busy: list.getAttribute('aria-busy') });
+        }
+      }).observe(list, { subtree: true, childList: true, characterData: true });
+    });
+    const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
+    const input = await fresh.page.$('#model-files');
+    await input.uploadFile(...filesBelow(first).map((f) => path.join(first, f)));
+    await input.uploadFile(...filesBelow(second).map((f) => path.join(second, f)));
+    await fresh.page.waitForFunction(
+      (count) => Number(document.body.dataset.handled || 0) >= count + 2,
+      { timeout: 120000 },
+      before,
+    );
+    const progress = await fresh.page.evaluate(() => window.progress);
+    const texts = progress.map((p) => p.text);
+    for (const want of ['Converting big.inf...', 'Converting small.inf...', 'Converting later.inf...']) {
+      expect(texts.includes(want), `the page never said "${want}": ${JSON.stringify(texts)}`);
+    }
+    expect(texts.indexOf('Converting later.inf...') > texts.indexOf('Converting small.inf...'), 'the second batch did not wait');
+    expect(progress.every((p) => p.busy === 'true'), 'the list was not marked busy while it worked');
+    const shown = await fresh.page.evaluate(() => ({
+      names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
+      busy: document.getElementById('model-results').getAttribute('aria-busy'),
+    }));
+    expect(shown.names.join() === 'later.inf' && shown.busy === null, `at the end: ${JSON.stringify(shown)}`);
+  } finally {
+    await fresh.page.close();
+  }
+});
+
 // How long the page's longest task takes is a figure, printed here, not a
 // limit the test holds: a timed test passes or fails with the machine.
 await chromiumCheck('with the largest model the download comes first, the preview after it', async () => {
