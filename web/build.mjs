@@ -1,6 +1,6 @@
-// Builds the page as one self-contained HTML file: the script (with three.js
-// bundled), the styles, and the worker's script (with the WebAssembly and
-// fflate) in it.
+// Builds the page as one self-contained HTML file: its script, its styles,
+// and, deflated in the script, the worker's script (with the WebAssembly and
+// fflate) and the preview's (with three.js), which it runs from Blobs.
 //
 //   node build.mjs MODULE_DIR VERSION OUTPUT
 //
@@ -56,16 +56,34 @@ const workerBundle = await esbuild.build({
   plugins: [pageModule],
   logLevel: 'error',
 });
-const workerSource = {
-  name: 'worker-source',
-  setup(build) {
-    build.onResolve({ filter: /^worker-source$/ }, () => ({ path: 'worker', namespace: 'worker' }));
-    build.onLoad({ filter: /.*/, namespace: 'worker' }, () => ({
-      contents: `export default ${JSON.stringify(workerBundle.outputFiles[0].text)};`,
-      loader: 'js',
-    }));
-  },
-};
+// The preview with three.js, parsed only when a model is first drawn.
+const previewBundle = await esbuild.build({
+  entryPoints: [path.join(here, 'src/preview.js')],
+  bundle: true,
+  format: 'esm',
+  minify: true,
+  legalComments: 'none',
+  target: 'es2020',
+  write: false,
+  logLevel: 'error',
+});
+
+// Scripts the page runs from a Blob when it needs them, kept deflated (raw
+// deflate: no time stamp) and in base64: a quarter of their size in the page.
+function deflated(name, text) {
+  return {
+    name,
+    setup(build) {
+      build.onResolve({ filter: new RegExp(`^${name}$`) }, () => ({ path: name, namespace: name }));
+      build.onLoad({ filter: /.*/, namespace: name }, () => ({
+        contents: `export default ${JSON.stringify(
+          deflateRawSync(Buffer.from(text), { level: 9 }).toString('base64'),
+        )};`,
+        loader: 'js',
+      }));
+    },
+  };
+}
 
 const bundle = await esbuild.build({
   entryPoints: [path.join(here, 'src/main.js')],
@@ -75,7 +93,10 @@ const bundle = await esbuild.build({
   legalComments: 'none',
   target: 'es2020',
   write: false,
-  plugins: [workerSource],
+  plugins: [
+    deflated('worker-source', workerBundle.outputFiles[0].text),
+    deflated('preview-source', previewBundle.outputFiles[0].text),
+  ],
   logLevel: 'warning',
 });
 // "</script" would end the inline script early; the bundle has none.

@@ -1,19 +1,37 @@
 // The page: takes files by drop or picker (gather.js), has the programs run
 // on them in a worker (runs.js and worker.js: their own code in WebAssembly),
 // and shows what they say and offers what they write (results.js).
+import previewSource from 'preview-source';
+
+import { scriptAddress } from './deflated.js';
 import { wireDropZone } from './gather.js';
-import { Preview } from './preview.js';
-import { usePreview } from './results.js';
+import { preparePreview, usePreview } from './results.js';
 import { run, startWorker } from './runs.js';
 
-try {
-  usePreview(new Preview(document.getElementById('preview')));
-} catch (error) {
-  // Without WebGL only the note stays: no canvas to focus, no hint, no
-  // buttons that would show nothing.
+// Without WebGL only the note stays: no canvas to focus, no hint, no
+// buttons that would show nothing.
+function cannotDraw() {
   document.body.classList.add('no-webgl');
   document.getElementById('preview-counts').textContent =
     'This browser cannot draw the preview (WebGL is off or missing).';
+  return null;
+}
+
+// The preview and three.js are parsed when a model is first shown.
+async function makePreview() {
+  try {
+    const { Preview } = await import(scriptAddress(previewSource));
+    return new Preview(document.getElementById('preview'));
+  } catch (error) {
+    return cannotDraw();
+  }
+}
+
+const probe = document.createElement('canvas');
+if (probe.getContext('webgl2') || probe.getContext('webgl')) {
+  usePreview(makePreview);
+} else {
+  cannotDraw();
 }
 
 function setBusy(busy) {
@@ -40,4 +58,8 @@ window.addEventListener('drop', (event) => event.preventDefault());
 
 wireDropZone('model-drop', ['model-files', 'model-folder'], handler('convert', 'model-results'));
 wireDropZone('obj-drop', ['obj-files'], handler('writeBack', 'obj-results'));
-startWorker().then(() => setBusy(false));
+startWorker().then(() => {
+  setBusy(false);
+  // three.js is parsed once the page is up and idle, before a model needs it.
+  (window.requestIdleCallback || setTimeout)(preparePreview);
+});

@@ -5,11 +5,21 @@
 // Blob addresses of the offered downloads, let go when new results come.
 const offered = { 'model-results': [], 'obj-results': [] };
 
+// The preview the results show models in: made by `makePreview` when a model
+// is first shown (none where the browser cannot draw).
+let makePreview = null;
 let preview = null;
+let previewMade = null;
 
-// The preview the results show models in (null where it cannot draw).
-export function usePreview(drawing) {
-  preview = drawing;
+export function usePreview(make) {
+  makePreview = make;
+}
+
+// Makes the preview ahead of its first use, when the browser has time.
+export function preparePreview() {
+  if (makePreview && !previewMade) {
+    previewMade = makePreview().then((made) => (preview = made));
+  }
 }
 
 export function element(tag, attributes = {}, text = '') {
@@ -48,11 +58,17 @@ function counts(geometry) {
 
 export function showInPreview(name, geometry) {
   document.getElementById('preview-name').textContent = `of ${name}`;
-  if (!preview) {
-    return;
+  if (preview) {
+    preview.show(geometry);
+    document.getElementById('preview-counts').textContent = counts(geometry);
+  } else if (makePreview) {
+    preparePreview();
+    previewMade.then(() => {
+      if (preview) {
+        showInPreview(name, geometry);
+      }
+    });
   }
-  preview.show(geometry);
-  document.getElementById('preview-counts').textContent = counts(geometry);
 }
 
 // What the program said, each line after the file it concerns where that is

@@ -4,6 +4,7 @@
 // its preview after them.
 import workerSource from 'worker-source';
 
+import { scriptAddress } from './deflated.js';
 import { addNote, addResult, clearResults, downloadLink, showInPreview } from './results.js';
 
 let worker = null;
@@ -13,8 +14,7 @@ let queue = Promise.resolve();
 
 // Starts the worker; resolves once it is ready to run.
 export function startWorker() {
-  const url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
-  worker = new Worker(url);
+  worker = new Worker(scriptAddress(workerSource));
   return new Promise((resolve, reject) => {
     worker.onmessage = ({ data }) => {
       if (data.type === 'ready') {
