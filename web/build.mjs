@@ -70,7 +70,14 @@ const previewBundle = await esbuild.build({
 
 // Scripts the page runs from a Blob when it needs them, kept deflated (raw
 // deflate: no time stamp) and in base64: a quarter of their size in the page.
+// Deflated, a path of the machine that built them could not be seen in the
+// page: they are checked for one here.
 function deflated(name, text) {
+  for (const folder of [path.resolve(here, '..'), path.resolve(moduleDir)]) {
+    if (text.includes(folder)) {
+      throw new Error(`the ${name} holds the build path ${folder}`);
+    }
+  }
   return {
     name,
     setup(build) {
