@@ -40,3 +40,20 @@ twice() {
   echo "test: $what failed once; running it again"
   "$@"
 }
+
+# Starts Xvfb on the first free display from FIRST on, exports DISPLAY, and
+# waits until it takes connections; its process id is in $xvfb.
+#   start_xvfb FIRST
+start_xvfb() {
+  local display=$1
+  while [ -e "/tmp/.X$display-lock" ]; do
+    display=$((display + 1))
+  done
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  export DISPLAY=":$display"
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+  done
+}

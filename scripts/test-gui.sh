@@ -15,18 +15,14 @@ if ! bash scripts/setup.sh gui; then
   exit 0
 fi
 
-display=90
-while [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/lib.sh
+start_xvfb 90
 cleanup() {
   kill "$xvfb" 2>/dev/null || true
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi
 }
 trap cleanup EXIT
-export DISPLAY=":$display"
+# Up to the display answering a client, not only taking connections.
 for _ in $(seq 1 100); do
   xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
@@ -34,7 +30,6 @@ done
 
 # Keys typed into a window now and then arrive before it takes them: a
 # failed run is repeated once (twice), and says so.
-source scripts/lib.sh
 gui_tests() {
   twice "the chooser tests" "$native/tests/gui_tests" --gtest_brief=1
 }

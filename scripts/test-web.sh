@@ -20,17 +20,8 @@ node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/ar
 
 # The main checks again in Firefox, headful on a virtual display, where it
 # draws WebGL (headless Firefox has none).
-display=70
-while [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+source scripts/lib.sh
+start_xvfb 70
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
 echo "== web in Firefox"
-DISPLAY=":$display" PAGE_BROWSER=firefox \
-  node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox
+PAGE_BROWSER=firefox node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox

@@ -40,33 +40,32 @@ const pageModule = {
   },
 };
 
+// One minified bundle's text.
+async function bundled(entry, format, options = {}) {
+  const result = await esbuild.build({
+    entryPoints: [path.join(here, entry)],
+    bundle: true,
+    format,
+    minify: true,
+    legalComments: 'none',
+    target: 'es2020',
+    write: false,
+    logLevel: 'error',
+    ...options,
+  });
+  return result.outputFiles[0].text;
+}
+
 // The worker that runs the programs, with the module and its bytes: a
-// classic script, which the page starts from a Blob.
-const workerBundle = await esbuild.build({
-  entryPoints: [path.join(here, 'src/worker.js')],
-  bundle: true,
-  format: 'iife',
-  // The module locates its .wasm beside its own address; it is handed its
-  // bytes instead, so any well-formed address will do (none is fetched).
+// classic script, which the page starts from a Blob. The module locates its
+// .wasm beside its own address; it is handed its bytes instead, so any
+// well-formed address will do (none is fetched).
+const workerScript = await bundled('src/worker.js', 'iife', {
   define: { 'import.meta.url': '"file:///page_module.mjs"' },
-  minify: true,
-  legalComments: 'none',
-  target: 'es2020',
-  write: false,
   plugins: [pageModule],
-  logLevel: 'error',
 });
 // The preview with three.js, parsed only when a model is first drawn.
-const previewBundle = await esbuild.build({
-  entryPoints: [path.join(here, 'src/preview.js')],
-  bundle: true,
-  format: 'esm',
-  minify: true,
-  legalComments: 'none',
-  target: 'es2020',
-  write: false,
-  logLevel: 'error',
-});
+const previewScript = await bundled('src/preview.js', 'esm');
 
 // Scripts the page runs from a Blob when it needs them, kept deflated (raw
 // deflate: no time stamp) and in base64: a quarter of their size in the page.
@@ -92,22 +91,11 @@ function deflated(name, text) {
   };
 }
 
-const bundle = await esbuild.build({
-  entryPoints: [path.join(here, 'src/main.js')],
-  bundle: true,
-  format: 'esm',
-  minify: true,
-  legalComments: 'none',
-  target: 'es2020',
-  write: false,
-  plugins: [
-    deflated('worker-source', workerBundle.outputFiles[0].text),
-    deflated('preview-source', previewBundle.outputFiles[0].text),
-  ],
+const script = await bundled('src/main.js', 'esm', {
+  plugins: [deflated('worker-source', workerScript), deflated('preview-source', previewScript)],
   logLevel: 'warning',
 });
 // "</script" would end the inline script early; the bundle has none.
-const script = bundle.outputFiles[0].text;
 if (/<\/script/i.test(script)) {
   throw new Error('the script holds "</script"');
 }

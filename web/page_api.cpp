@@ -38,6 +38,15 @@ class TaggedLines final : public std::streambuf {
  public:
   explicit TaggedLines(const PageFiles& files) : files_(files) {}
 
+  // All that was written, as it was written.
+  std::string text() const {
+    std::string all;
+    for (const auto& line : lines_) {
+      all += line.second;
+    }
+    return all;
+  }
+
   emscripten::val lines() const {
     emscripten::val array = emscripten::val::array();
     for (const auto& [file, text] : lines_) {
@@ -78,30 +87,6 @@ class TaggedLines final : public std::streambuf {
   bool atLineStart_ = true;
 };
 
-// Hands every byte to two stream buffers.
-class Tee final : public std::streambuf {
- public:
-  Tee(std::streambuf* first, std::streambuf* second) : first_(first), second_(second) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      first_->sputc(traits_type::to_char_type(c));
-      second_->sputc(traits_type::to_char_type(c));
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    first_->sputn(bytes, count);
-    second_->sputn(bytes, count);
-    return count;
-  }
-
- private:
-  std::streambuf* first_;
-  std::streambuf* second_;
-};
-
 class Page {
  public:
   void give(const std::string& name, const std::string& bytes) { files_.give(name, bytes); }
@@ -110,17 +95,15 @@ class Page {
   // missing}.
   emscripten::val convert(const std::string& header) {
     files_.beginRun();
-    std::ostringstream messages;
     TaggedLines tagged(files_);
-    Tee tee(messages.rdbuf(), &tagged);
-    std::ostream out(&tee);
+    std::ostream out(&tagged);
     Io io{files_, out};
     const char* const argv[] = {"beetle2obj", header.c_str()};
     const int status = runConversion(
         2, argv, io,
         [](const std::vector<FilterPair>&, WindowHandle, std::uint32_t) { return std::string(); });
     out.flush();
-    emscripten::val value = result(status, messages.str());
+    emscripten::val value = result(status, tagged.text());
     value.set("lines", tagged.lines());
     emscripten::val missing = emscripten::val::array();
     for (const std::string& path : files_.missingPaths()) {

@@ -51,7 +51,7 @@ class _Part:
         else:
             self.positions = (co.astype(np.float64) @ m[:3, :3].T + m[:3, 3]).astype(np.float32)
             normals = normals.astype(np.float64) @ np.linalg.inv(m[:3, :3])
-            normals = _unit(normals)
+            normals = layers.unit_vectors(normals)
         flip = not identity and np.linalg.det(m[:3, :3]) < 0
 
         mesh.calc_loop_triangles()
@@ -98,21 +98,13 @@ class _Part:
         # A record without a direction (zero, or not finite) shows as the
         # automatic normal: no edit can be told from it.
         undirected = ~(np.isfinite(length) & (length > 0))
-        cos = np.einsum("ij,ij->i", _unit(self.normals).astype(np.float64),
+        cos = np.einsum("ij,ij->i", layers.unit_vectors(self.normals).astype(np.float64),
                         np.where(undirected[:, None], 0, kept) /
                         np.where(undirected, 1, length)[:, None])
         close = valid & (undirected | (cos >= KEPT_NORMAL_COS))
         self.kept_normal = close
         self.normals = np.where(close[:, None], self.record_normals[safe], self.normals)
         self.kept_on_every_corner = bool((valid & same_uv & close).all())
-
-
-def _unit(vectors):
-    lengths = np.linalg.norm(vectors, axis=1)
-    usable = np.isfinite(lengths) & (lengths > 0)
-    unit = np.zeros(vectors.shape, np.float64)
-    unit[usable] = vectors[usable] / lengths[usable, None]
-    return unit.astype(np.float32)
 
 
 def _first_use_entries(uvs, normals):

@@ -15,17 +15,6 @@ from .model_files import base_name_of, read_model
 LOOP_ORDER = [0, 2, 1]
 
 
-def _unit(vectors):
-    """Each vector made of length 1; zero (the automatic normal) where it has
-    no direction."""
-    vectors = vectors.astype(np.float64)
-    lengths = np.linalg.norm(vectors, axis=1)
-    usable = np.isfinite(lengths) & (lengths > 0)
-    unit = np.zeros_like(vectors)
-    unit[usable] = vectors[usable] / lengths[usable, None]
-    return unit.astype(np.float32)
-
-
 def build_mesh(name, model):
     """The mesh of a model read by model_files.read_model, and how many of
     its triangles could not be faces (a repeated corner)."""
@@ -56,7 +45,8 @@ def build_mesh(name, model):
     if model.normals is not None:
         layers.set_attribute(mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT",
                              model.normals)
-        layers.set_corner_normals(mesh, _unit(model.normals[records.ravel()]), loops.ravel())
+        normals = layers.unit_vectors(model.normals[records.ravel()])
+        layers.set_corner_normals(mesh, normals, loops.ravel())
     mesh[layers.HEADER_TAIL] = bytes(model.header_tail)
     return mesh, int((~usable).sum())
 

@@ -71,3 +71,14 @@ def corner_uvs(mesh):
     uvs = np.empty(len(mesh.loops) * 2, np.float32)
     layer.data.foreach_get("uv", uvs)
     return uvs.reshape(-1, 2)
+
+
+def unit_vectors(vectors):
+    """Each vector made of length 1, as float32; zero (for a normal: the
+    automatic one) where it has no direction."""
+    vectors = np.asarray(vectors, np.float64)
+    lengths = np.linalg.norm(vectors, axis=1)
+    usable = np.isfinite(lengths) & (lengths > 0)
+    unit = np.zeros(vectors.shape, np.float64)
+    unit[usable] = vectors[usable] / lengths[usable, None]
+    return unit.astype(np.float32)

@@ -2,6 +2,8 @@
 // said, the downloads they wrote and, for a model, a button that shows it in
 // the preview.
 
+import { shownPath } from './shown.js';
+
 // Blob addresses of the offered downloads, let go when new results come.
 const offered = { 'model-results': [], 'obj-results': [] };
 
@@ -42,10 +44,6 @@ export function downloadLink(list, name, bytes, type, label = '') {
   return element('a', attributes, label || `Download ${name}`);
 }
 
-// A path as the page shows it: with the separator of the names it was given.
-export function shownPath(path) {
-  return path.replaceAll('\\', '/');
-}
 
 function counts(geometry) {
   const vertices = geometry.vertexCount.toLocaleString('en');

@@ -11,6 +11,7 @@ import wasmBase64 from 'page-wasm';
 import { inflateSync, zipSync } from 'fflate';
 
 import { geometryFromObj } from './obj_geometry.js';
+import { shownPath } from './shown.js';
 
 // The WebAssembly's bytes come deflated (see build.mjs).
 const moduleReady = createPageModule({
@@ -28,11 +29,6 @@ function withExtension(module, files, extension) {
 // "a, b and c".
 function listed(names) {
   return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
-}
-
-// A path as the page shows it: with the separator of the names it was given.
-function shownPath(path) {
-  return path.replaceAll('\\', '/');
 }
 
 // What an OBJ file holds when companions were missing.

@@ -130,6 +130,22 @@ async function chromiumCheck(name, body) {
   await check(name, body);
 }
 
+// Chromium's flags: a profile of its own, nothing fetched in the background,
+// and `extra`.
+function chromiumArgs(userDataDir, ...extra) {
+  return [
+    ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
+    '--disable-gpu',
+    ...extra,
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${userDataDir}`,
+  ];
+}
+
 // Firefox keeps its profile where puppeteer puts it; Chromium gets its own.
 function launchBrowser() {
   if (inFirefox) {
@@ -142,18 +158,8 @@ function launchBrowser() {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: [
-      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-      '--disable-gpu',
-      // WebGL drawn by the CPU, as on a machine without a graphics card.
-      '--enable-unsafe-swiftshader',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      `--user-data-dir=${profile}`,
-    ],
+    // WebGL drawn by the CPU, as on a machine without a graphics card.
+    args: chromiumArgs(profile, '--enable-unsafe-swiftshader'),
   });
 }
 const browser = await launchBrowser();
@@ -858,17 +864,7 @@ if (!inFirefox) {
   const plain = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    args: [
-      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
-      '--disable-gpu',
-      '--disable-webgl',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      `--user-data-dir=${plainProfile}`,
-    ],
+    args: chromiumArgs(plainProfile, '--disable-webgl'),
   });
   await check('without WebGL the preview is its note alone, and the page still converts', async () => {
     const page = await plain.newPage();
