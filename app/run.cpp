@@ -33,10 +33,18 @@ void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choos
     return;
   }
 
+  // The output replaces none of the four files it was made from, whatever
+  // name leads to it (a link, another spelling of the path).
   const std::string outputPath = objPathOf(path);
   if (io.files.isSameFile(path, outputPath)) {
     io.messages << kOutputIsHeader;
     return;
+  }
+  for (const char* extension : {".ver", ".nor", ".tri"}) {
+    if (io.files.isSameFile(folder + baseName + extension, outputPath)) {
+      io.messages << "The output file would replace the " << extension << " file\n";
+      return;
+    }
   }
   mesh.writeObj(io, outputPath);
 }

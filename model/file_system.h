@@ -70,6 +70,9 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
   // Removes the file at `path`; false when it cannot.
   virtual bool remove(const std::string& path) = 0;
+  // Whether no file can be named `path`: its file name, or the whole path,
+  // is longer than the system takes.
+  virtual bool isNameTooLong(const std::string& path) = 0;
 };
 
 // The file system of the platform the program was built for.

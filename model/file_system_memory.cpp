@@ -129,7 +129,7 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& path)
   if (logCalls) {
     created.push_back(path);
   }
-  if (unwritable.count(path) != 0) {
+  if (unwritable.count(path) != 0 || isNameTooLong(path)) {
     return nullptr;
   }
   return std::make_unique<MemoryOutputFile>(path, *this, false);
@@ -141,4 +141,8 @@ bool MemoryFileSystem::exists(const std::string& path) {
 
 bool MemoryFileSystem::remove(const std::string& path) {
   return files.erase(path) != 0;
+}
+
+bool MemoryFileSystem::isNameTooLong(const std::string& path) {
+  return path.size() > nameLimit;
 }

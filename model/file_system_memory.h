@@ -23,6 +23,7 @@ class MemoryFileSystem final : public FileSystem {
   bool commitFails = false;       // putting a written file in place fails (a failed rename)
   int commitsBeforeFailing = -1;  // when not -1: commits that succeed before all fail
   std::set<std::string> folders;  // paths that exist without being files
+  std::size_t nameLimit = 255;    // bytes of a path that can be created
 
   bool logCalls = true;              // whether `opened` and `created` are kept
   std::vector<std::string> opened;   // paths asked for reading, in order
@@ -37,4 +38,5 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   bool exists(const std::string& path) override;
   bool remove(const std::string& path) override;
+  bool isNameTooLong(const std::string& path) override;
 };

@@ -312,6 +312,14 @@ class PosixFileSystem final : public FileSystem {
 
   bool remove(const std::string& path) override { return ::unlink(systemPath(path).c_str()) == 0; }
 
+  bool isNameTooLong(const std::string& path) override {
+    const std::string target = systemPath(path);
+    const std::size_t separator = target.rfind('/');
+    const std::size_t name =
+        separator == std::string::npos ? target.size() : target.size() - separator - 1;
+    return name > NAME_MAX || target.size() >= PATH_MAX;
+  }
+
  private:
   // Hands the open descriptor over to a file object; should making that object
   // fail, `fd` still closes it.

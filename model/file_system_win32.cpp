@@ -170,11 +170,27 @@ std::uint64_t nextSeed() {
          counter.fetch_add(1);
 }
 
+// The longest names beside `target`: 255 characters to a name, and, where
+// the target's full path is within MAX_PATH, a path within it too, counted
+// as the target is written (a longer path opens only where the system's
+// long-path setting is on, and then so does the temporary one).
+NameLimits limitsBeside(const std::string& target) {
+  NameLimits limits;
+  const DWORD full = GetFullPathNameA(target.c_str(), 0, nullptr, nullptr);  // with its NUL
+  if (full != 0 && full <= MAX_PATH) {
+    const long long added =
+        static_cast<long long>(full - 1) - static_cast<long long>(target.size());
+    limits.path = static_cast<std::size_t>(std::max(0LL, (MAX_PATH - 1) - added));
+  }
+  return limits;
+}
+
 // Creates a new temporary file beside `target`, under a name that does not
 // exist yet (CREATE_NEW, tried again under another name when it is taken).
 std::unique_ptr<OutputFile> createTemporaryOutput(const std::string& target, Placing placing) {
+  const NameLimits limits = limitsBeside(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = temporaryPathFor(target, nextSeed());
+    std::string temporary = temporaryPathFor(target, nextSeed(), limits);
     const HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -276,6 +292,13 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+
+  bool isNameTooLong(const std::string& path) override {
+    const std::size_t separator = path.find_last_of("/\\");
+    const std::size_t name =
+        separator == std::string::npos ? path.size() : path.size() - separator - 1;
+    return name > NameLimits{}.name || limitsBeside(path).path < path.size();
+  }
 };
 
 }  // namespace

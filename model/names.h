@@ -22,6 +22,12 @@ std::string objPathOf(const std::string& headerPath);
 // gives "car.obj").
 std::string fileNameOf(const std::string& path);
 
+// A name as a message shows it: each control byte (below 32, and 127) as
+// \n, \r, \t or \xNN, so that none reaches a terminal raw and a name
+// that holds a line end cannot pass for two lines. `\` itself stays as it
+// is: it separates folders.
+std::string shownName(const std::string& name);
+
 // A name as a file system that folds case and takes either separator sees
 // it: `/` as `\`, and A-Z as a-z. No locale takes part: every other byte,
 // letters outside ASCII among them, stays as it is.

@@ -28,6 +28,11 @@ constexpr int kMaxUnsignedLength = 10;
 // copied in whole words): write what follows after the call.
 inline char* formatCoordinate(char* first, float value);
 
+// A number that two values share exactly when formatCoordinate writes them
+// alike, but that -0.000000 and 0.000000 are one: a writer that reads the
+// one may well write the other.
+inline std::uint64_t coordinateKey(float value);
+
 // Writes `value` in plain decimal; `first` has kMaxUnsignedLength bytes, and
 // as with formatCoordinate a few bytes after the end may be overwritten.
 inline char* formatUnsigned(char* first, std::uint32_t value);
@@ -54,6 +59,20 @@ inline constexpr std::array<char, 4000> kTriples = makeTriples();
 constexpr std::uint32_t kFastLimitBits = 0x4F800000u;
 // 2^52: from here on every double is an integer.
 constexpr double kTwoTo52 = 4503599627370496.0;
+
+// The value rounded to six decimals, in millionths, without its sign:
+// exactly as formatCoordinate rounds a magnitude below 2^32.
+inline std::uint64_t roundedMicros(float magnitude) {
+  // A float is m·2^e with m below 2^24, and 10^6 is 15625·2^6, so the
+  // product with 10^6 needs at most 38 significant bits: in a double it is
+  // exact. Rounding that to an integer, ties to even, rounds the exact value
+  // to six decimals. Below 2^52 adding and taking away 2^52 does that
+  // rounding in the processor's default mode (to nearest, ties to even),
+  // with no library call.
+  const double scaled = static_cast<double>(magnitude) * 1e6;
+  // (Through the signed type, which the processor converts to in one step.)
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>((scaled + kTwoTo52) - kTwoTo52));
+}
 
 // The rare cases, out of line: `value` in decimal without leading zeros; a
 // coordinate of 2^32 or more, an infinity or a NaN.
@@ -93,16 +112,7 @@ inline char* formatCoordinate(char* first, float value) {
   }
   float magnitude;
   std::memcpy(&magnitude, &magnitudeBits, sizeof magnitude);
-  // A float is m·2^e with m below 2^24, and 10^6 is 15625·2^6, so the
-  // product with 10^6 needs at most 38 significant bits: in a double it is
-  // exact. Rounding that to an integer, ties to even, rounds the exact value
-  // to six decimals. Below 2^52 adding and taking away 2^52 does that
-  // rounding in the processor's default mode (to nearest, ties to even),
-  // with no library call.
-  const double scaled = static_cast<double>(magnitude) * 1e6;
-  // (Through the signed type, which the processor converts to in one step.)
-  const auto micros =
-      static_cast<std::uint64_t>(static_cast<std::int64_t>((scaled + kTwoTo52) - kTwoTo52));
+  const std::uint64_t micros = roundedMicros(magnitude);
   // The whole part is the float's own, cut; the rounding of the decimals can
   // carry one into it (0.9999996 is 1.000000).
   std::uint32_t whole = static_cast<std::uint32_t>(magnitude);
@@ -121,6 +131,25 @@ inline char* formatCoordinate(char* first, float value) {
   const std::uint32_t high = fraction / 1000;
   writeThree(first, high);
   return writeThree(first + 3, fraction - high * 1000);
+}
+
+inline std::uint64_t coordinateKey(float value) {
+  using namespace number_format_detail;
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint32_t magnitudeBits = bits & 0x7FFFFFFFu;
+  if (magnitudeBits >= kFastLimitBits) {
+    // Every float from 2^32 on is a whole number written exactly, and every
+    // NaN is "nan": beyond the millionths of the usual values (below 2^52),
+    // the bits tell them apart.
+    constexpr std::uint64_t kRare = std::uint64_t{1} << 63;
+    return kRare | (value != value ? 0x7FC00000u : bits);
+  }
+  float magnitude;
+  std::memcpy(&magnitude, &magnitudeBits, sizeof magnitude);
+  const std::uint64_t micros = roundedMicros(magnitude);
+  // Negatives as two's complement, below the rare ones' bit.
+  return (bits >> 31) != 0 && micros != 0 ? (std::uint64_t{1} << 62) - micros : micros;
 }
 
 inline char* formatUnsigned(char* first, std::uint32_t value) {

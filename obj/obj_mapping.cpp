@@ -6,19 +6,21 @@
 #include <tuple>
 #include <vector>
 
+#include "obj/face_triangulation.h"
+
 namespace {
 
-// The triangles of the faces, as OBJ corners, fanned from each face's first.
-std::vector<ObjCorner> triangulate(const ObjData& data) {
+// The triangles of the faces, as OBJ corners, each face as it was drawn.
+std::vector<ObjCorner> triangulate(const ObjData& data, FannedFaces& fanned) {
   std::vector<ObjCorner> triangles;
   for (std::size_t face = 0; face < data.faceStarts.size(); ++face) {
     const std::size_t first = data.faceStarts[face];
     const std::size_t end =
         face + 1 < data.faceStarts.size() ? data.faceStarts[face + 1] : data.corners.size();
-    for (std::size_t k = first + 1; k + 1 < end; ++k) {
-      triangles.push_back(data.corners[first]);
-      triangles.push_back(data.corners[k]);
-      triangles.push_back(data.corners[k + 1]);
+    if (!triangulateFace(data.positions, &data.corners[first], end - first, triangles)) {
+      if (fanned.count++ == 0) {
+        fanned.firstLine = data.faceLines[face];
+      }
     }
   }
   return triangles;
@@ -70,8 +72,8 @@ std::vector<float> smoothNormals(const ObjData& data, const std::vector<ObjCorne
 
 }  // namespace
 
-bool meshFromObj(const ObjData& data, Mesh& mesh, std::string& what) {
-  const std::vector<ObjCorner> triangles = triangulate(data);
+bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::string& what) {
+  const std::vector<ObjCorner> triangles = triangulate(data, fanned);
   const std::size_t positions = data.positionCount();
 
   // The attribute index of every triangle corner, and what each entry holds.

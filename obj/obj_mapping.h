@@ -17,9 +17,12 @@
 // - The vertex count is the larger of the position count and the attribute
 //   entry count; records past the end of one kind are zero. It must be at
 //   most 65,536, the most that 16-bit indices address.
-// - A face of more than three corners becomes a fan from its first corner,
-//   keeping its winding; each OBJ triangle a, b, c is stored as a, c, b, so
-//   that the converter, which writes corners 0, 2, 1, gives a, b, c back.
+// - A face of more than three corners becomes triangles that cover it as it
+//   was drawn, keeping its winding (see face_triangulation.h); a face that
+//   crosses itself or has no area is a fan from its first corner, counted.
+//   The triangles of one face follow each other, face after face. Each OBJ
+//   triangle a, b, c is stored as a, c, b, so that the converter, which
+//   writes corners 0, 2, 1, gives a, b, c back.
 // - Face values are 0.
 #pragma once
 
@@ -29,6 +32,12 @@
 #include "model/model_format.h"
 #include "obj/obj_reader.h"
 
+// The faces that could not be triangulated as drawn and became fans.
+struct FannedFaces {
+  std::size_t count = 0;
+  std::size_t firstLine = 0;  // the line of the first of them
+};
+
 // False, with `what` saying why, when the model needs more vertices than a
 // model file set can index.
-bool meshFromObj(const ObjData& data, Mesh& mesh, std::string& what);
+bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::string& what);

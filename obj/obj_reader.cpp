@@ -192,7 +192,7 @@ bool resolveIndex(std::string_view text, std::size_t count, const char* kind, st
   return true;
 }
 
-// One corner: p, p/t, p//n or p/t/n; p/ and p// are p alone.
+// One corner: p, p/t, p//n or p/t/n; p/ and p// are p alone, p/t/ is p/t.
 bool parseCorner(std::string_view token, const ObjData& data, ObjCorner& corner,
                  std::string& what) {
   const std::size_t firstSlash = token.find('/');
@@ -211,7 +211,7 @@ bool parseCorner(std::string_view token, const ObjData& data, ObjCorner& corner,
     return resolveIndex(texture, data.texCoordCount(), "texture", corner.texture, what);
   }
   const std::string_view normal = rest.substr(secondSlash + 1);
-  if (normal.find('/') != std::string_view::npos || normal.empty()) {
+  if (normal.find('/') != std::string_view::npos || (normal.empty() && texture.empty())) {
     what = "malformed corner: " + quoted(token);
     return false;
   }
@@ -219,11 +219,13 @@ bool parseCorner(std::string_view token, const ObjData& data, ObjCorner& corner,
       !resolveIndex(texture, data.texCoordCount(), "texture", corner.texture, what)) {
     return false;
   }
-  return resolveIndex(normal, data.normalCount(), "normal", corner.normal, what);
+  return normal.empty() ||  // p/t/
+         resolveIndex(normal, data.normalCount(), "normal", corner.normal, what);
 }
 
-// One statement; false with `what` on a fault.
-bool parseLine(const char* first, const char* last, ObjData& data, std::string& what) {
+// One statement, begun on line `line`; false with `what` on a fault.
+bool parseLine(const char* first, const char* last, std::size_t line, ObjData& data,
+               std::string& what) {
   Tokens tokens(first, last);
   const std::string_view keyword = tokens.next();
   if (keyword.empty()) {
@@ -270,6 +272,7 @@ bool parseLine(const char* first, const char* last, ObjData& data, std::string& 
       return false;
     }
     data.faceStarts.push_back(start);
+    data.faceLines.push_back(line);
     return true;
   }
   return true;  // a statement without use here
@@ -314,7 +317,8 @@ bool readObj(const std::string& text, ObjData& data, ObjError& error) {
   // in `joined`; it counts as the line where it began.
   std::string joined;
   std::size_t joinedLine = 0;
-  for (std::size_t line = 1; at < end; ++line) {
+  std::size_t line = 1;
+  for (; at < end; ++line) {
     const char* lineEnd = at;
     while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r') {
       ++lineEnd;
@@ -339,12 +343,14 @@ bool readObj(const std::string& text, ObjData& data, ObjError& error) {
       continue;
     }
     bool parsed;
+    error.lastLine = line;
     if (joinedLine == 0) {
-      parsed = parseLine(at, stop, data, error.what);
+      parsed = parseLine(at, stop, line, data, error.what);
       error.line = line;
     } else {
       joined.append(at, stop);
-      parsed = parseLine(joined.data(), joined.data() + joined.size(), data, error.what);
+      parsed =
+          parseLine(joined.data(), joined.data() + joined.size(), joinedLine, data, error.what);
       error.line = joinedLine;
       joined.clear();
       joinedLine = 0;
@@ -356,10 +362,12 @@ bool readObj(const std::string& text, ObjData& data, ObjError& error) {
   }
   // A '\' on the last line joins nothing.
   if (joinedLine != 0 &&
-      !parseLine(joined.data(), joined.data() + joined.size(), data, error.what)) {
+      !parseLine(joined.data(), joined.data() + joined.size(), joinedLine, data, error.what)) {
     error.line = joinedLine;
+    error.lastLine = line - 1;
     return false;
   }
   error.line = 0;
+  error.lastLine = 0;
   return true;
 }

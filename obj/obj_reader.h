@@ -6,7 +6,8 @@
 //   vt u [v [w]]         a texture coordinate (v is 0 when absent)
 //   vn x y z             a normal
 //   f c c c ...          a face of three or more corners, each p, p/t, p//n
-//                        or p/t/n (p/ and p// are p alone); numbers count
+//                        or p/t/n (p/ and p// are p alone, p/t/ is p/t,
+//                        as some writers put it); numbers count
 //                        from 1, or back from the last element read so far
 //                        when negative
 //
@@ -44,6 +45,8 @@ struct ObjData {
   // Where each face's corners begin in `corners`; a face ends where the next
   // begins, the last at the end.
   std::vector<std::size_t> faceStarts;
+  // The line each face begins on, as error messages count lines.
+  std::vector<std::size_t> faceLines;
 
   std::size_t positionCount() const { return positions.size() / 3; }
   std::size_t texCoordCount() const { return texCoords.size() / 2; }
@@ -52,6 +55,9 @@ struct ObjData {
 
 struct ObjError {
   std::size_t line = 0;  // from 1; 0 when the whole text is at fault
+  // Where the statement at fault ends: `line` but for one continued by '\'
+  // onto the lines after it.
+  std::size_t lastLine = 0;
   std::string what;
 };
 

@@ -1,7 +1,9 @@
 #include "obj2beetle/run.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "model/whole_file.h"
 #include "obj/obj_mapping.h"
 #include "obj/obj_reader.h"
+#include "obj2beetle/face_values.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ struct Failure {
   std::string file;
   std::string what;
   std::size_t line = 0;
+  // Where the statement at fault ended, when '\\' continued it past `line`.
+  std::size_t lastLine = 0;
 };
 
 // Reads a whole file into `bytes`, or fails naming `shown` (the path as the
@@ -90,25 +95,85 @@ std::string readTemplateHeader(FileSystem& files, const std::string& path) {
   return header;
 }
 
-// Keeps what the template holds that the converter does not read: the header
-// from offset 8, and the triangles' values when the counts agree.
-std::string applyTemplate(FileSystem& files, const std::string& path, const std::string& header,
-                          Mesh& mesh) {
+// The positions and triangles of the template, which lend the new triangles
+// their values.
+TemplateTriangles readTemplateTriangles(FileSystem& files, const std::string& path,
+                                        const std::string& header) {
+  const std::uint32_t vertices = u32At(header, 0);
   const std::uint32_t faces = u32At(header, 4);
-  if (faces == mesh.faceCount && faces != 0) {
-    const std::string triPath = folderOf(path) + baseNameOf(path) + ".tri";
-    const std::string triShown = shownAs(path, ".tri");
-    std::string tri;
-    readOrFail(files, triPath, triShown, tri, "it is empty, but its header counts triangles");
-    if (tri.size() / kTriangleRecordSize < faces) {
-      throw Failure{triShown,
-                    "it is shorter than its " + std::to_string(faces) + " records of 16 bytes"};
+  const std::string verShown = shownAs(path, ".ver");
+  const std::string triShown = shownAs(path, ".tri");
+  TemplateTriangles from;
+  if (faces == 0) {
+    return from;
+  }
+  if (vertices != 0) {
+    std::string ver;
+    readOrFail(files, folderOf(path) + baseNameOf(path) + ".ver", verShown, ver,
+               "it is empty, but its header counts vertices");
+    if (ver.size() / kVertexRecordSize < vertices) {
+      throw Failure{verShown,
+                    "it is shorter than its " + std::to_string(vertices) + " records of 20 bytes"};
     }
-    for (std::size_t f = 0; f < faces; ++f) {
-      mesh.faceValues[f] = u32At(tri, kTriangleRecordSize * f + kTriangleValueOffset);
+    // Indices of 16 bits reach no further.
+    const std::size_t used = std::min<std::size_t>(vertices, kMaxVertices);
+    from.positions.resize(3 * used);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(ver.data());
+    for (std::size_t v = 0; v < used; ++v) {
+      std::uint32_t cursor = static_cast<std::uint32_t>(kVertexRecordSize * v);
+      for (int axis = 0; axis < 3; ++axis) {
+        from.positions[3 * v + axis] = readF32(bytes, cursor);
+      }
     }
   }
-  return header.substr(kHeaderSize);
+  std::string tri;
+  readOrFail(files, folderOf(path) + baseNameOf(path) + ".tri", triShown, tri,
+             "it is empty, but its header counts triangles");
+  if (tri.size() / kTriangleRecordSize < faces) {
+    throw Failure{triShown,
+                  "it is shorter than its " + std::to_string(faces) + " records of 16 bytes"};
+  }
+  from.positionIndices.resize(3 * std::size_t{faces});
+  from.values.resize(faces);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(tri.data());
+  for (std::size_t f = 0; f < faces; ++f) {
+    std::uint32_t cursor = static_cast<std::uint32_t>(kTriangleRecordSize * f);
+    for (int k = 0; k < 3; ++k) {
+      from.positionIndices[3 * f + k] = readU16(bytes, cursor);
+      readU16(bytes, cursor);  // the attribute index
+    }
+    from.values[f] = readU32(bytes, cursor);
+  }
+  return from;
+}
+
+// "1 triangle" or "2 triangles".
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Gives the triangles the template's values by where they lie; says how,
+// on `errors`, when any triangle is not one of the template's.
+void applyTemplateValues(FileSystem& files, const std::string& path, const std::string& header,
+                         const std::string& model, Mesh& mesh, std::ostream& errors) {
+  if (mesh.faceCount == 0) {
+    return;
+  }
+  const ValueOrigins origins = takeValues(readTemplateTriangles(files, path, header), mesh);
+  if (origins.same == mesh.faceCount) {
+    return;
+  }
+  errors << "obj2beetle: " << shownName(model)
+         << ": values: " << counted(origins.same, "triangle", "triangles")
+         << " as in the template, " << origins.split << " split from one, "
+         << counted(origins.nearest, "new one takes its nearest's",
+                    "new ones take their nearest's");
+  if (origins.none != 0) {
+    errors << ", "
+           << counted(origins.none, "has no template triangle and is 0",
+                      "have no template triangle and are 0");
+  }
+  errors << '\n';
 }
 
 // Writes the four files: each whole into a new file beside its name, then,
@@ -119,6 +184,9 @@ void writeAll(FileSystem& files, const std::string (&paths)[4], const std::strin
   std::unique_ptr<OutputFile> outputs[4];
   for (int k = 0; k < 4; ++k) {
     outputs[k] = files.createNew(paths[k]);
+    if (!outputs[k] && files.isNameTooLong(paths[k])) {
+      throw Failure{shown[k], "its name is longer than the file system takes; nothing was written"};
+    }
     if (!outputs[k]) {
       throw Failure{shown[k],
                     "cannot create it (does its folder exist, and may it be written?); "
@@ -171,7 +239,7 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
   ObjData data;
   ObjError error;
   if (!readObj(text, data, error)) {
-    throw Failure{model, error.what, error.line};
+    throw Failure{model, error.what, error.line, error.lastLine};
   }
   text.clear();
   text.shrink_to_fit();
@@ -180,17 +248,32 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
   }
   Mesh mesh;
   std::string what;
-  if (!meshFromObj(data, mesh, what)) {
+  FannedFaces fanned;
+  if (!meshFromObj(data, mesh, fanned, what)) {
     throw Failure{model, what};
   }
-  const std::string headerTail =
-      argc > 3 ? applyTemplate(files, argv[3], templateHeader, mesh) : std::string();
+  // What the run says goes out once all four files are written.
+  std::ostringstream notes;
+  if (argc > 3) {
+    applyTemplateValues(files, argv[3], templateHeader, model, mesh, notes);
+  }
+  const std::string headerTail = argc > 3 ? templateHeader.substr(kHeaderSize) : std::string();
   const ModelFileBytes encoded = encodeMesh(mesh, headerTail);
   const std::string* bytes[4] = {&encoded.inf, &encoded.ver, &encoded.nor, &encoded.tri};
   writeAll(files, paths, shown, bytes);
+  if (fanned.count != 0) {
+    errors << "obj2beetle: " << shownName(model) << ':' << fanned.firstLine << ": warning: "
+           << (fanned.count == 1
+                   ? "1 face crosses itself or has no area, so it was fanned from its first corner"
+                   : std::to_string(fanned.count) +
+                         " faces cross themselves or have no area, so they were fanned from their "
+                         "first corners")
+           << " (the first is on this line)\n";
+  }
+  errors << notes.str();
   if (mesh.faceCount == 0) {
-    errors << "obj2beetle: " << model << ": warning: no faces; the model has " << mesh.vertexCount
-           << " vertices and no triangles\n";
+    errors << "obj2beetle: " << shownName(model) << ": warning: no faces; the model has "
+           << mesh.vertexCount << " vertices and no triangles\n";
   }
 }
 
@@ -217,14 +300,17 @@ int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& outp
   try {
     convert(argv, argc, io.files, errors);
   } catch (const Failure& failure) {
-    errors << "obj2beetle: " << failure.file;
+    errors << "obj2beetle: " << shownName(failure.file);
     if (failure.line != 0) {
       errors << ':' << failure.line;
+    }
+    if (failure.lastLine > failure.line) {
+      errors << " (continued to line " << failure.lastLine << ')';
     }
     errors << ": " << failure.what << '\n';
     status = 1;
   } catch (const std::bad_alloc&) {
-    errors << "obj2beetle: " << argv[1] << ": the model does not fit in memory\n";
+    errors << "obj2beetle: " << shownName(argv[1]) << ": the model does not fit in memory\n";
     status = 1;
   }
   errors.flush();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -196,6 +197,7 @@ const Fault kFaults[] = {
      [](MemoryFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["m/old.inf"] = encodeHeader(3, 1);
+       f.files["m\\old.ver"] = std::string(60, '\0');
        f.files["m\\old.tri"] = std::string(15, 'x');
      },
      {"car.obj", "new.inf", "m/old.inf"},
@@ -211,10 +213,54 @@ const Fault kFaults[] = {
      [](MemoryFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["old.inf"] = encodeHeader(3, 1);
+       f.files["old.ver"] = std::string(60, '\0');
        f.files["old.tri"] = std::string(15, 'x');
      },
      {"car.obj", "new.inf", "old.inf"},
      "obj2beetle: old.tri: it is shorter than its 1 records of 16 bytes\n"},
+    // The template's positions place its values.
+    {"TemplateVerticesShorterThanTheirRecords",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["old.inf"] = encodeHeader(3, 1);
+       f.files["old.ver"] = std::string(59, '\0');
+       f.files["old.tri"] = std::string(16, '\0');
+     },
+     {"car.obj", "new.inf", "old.inf"},
+     "obj2beetle: old.ver: it is shorter than its 3 records of 20 bytes\n"},
+    {"TemplateWithoutVertices",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.files["old.inf"] = encodeHeader(3, 1);
+       f.files["old.tri"] = std::string(16, '\0');
+     },
+     {"car.obj", "new.inf", "old.inf"},
+     "obj2beetle: old.ver: cannot open it: it is missing, is not a file, or may not be read\n"},
+    // Control bytes of a name are shown escaped: a line end cannot make a
+    // message look like two, nor ESC drive the terminal.
+    {"NameWithControlBytes",
+     [](MemoryFileSystem& f) { f.files["a\nb\x1b[2J.obj"] = "v 0 0 0\nf 1 1\n"; },
+     {"a\nb\x1b[2J.obj", "new.inf"},
+     "obj2beetle: a\\nb\\x1b[2J.obj:2: a face needs at least three corners, this one has 2\n"},
+    // A statement continued by '\\' is named by the line it began on, and
+    // said to go on.
+    {"ContinuedLine",
+     withModel("v 0 0 0\nv 1 0 0\no wheel\\\nv 0 1 0\nf 1 2 3\n"),
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj:5: position index 3 is beyond the 2 read so far\n"},
+    {"FaultInAContinuedStatement",
+     withModel("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 \\\n2 \\\n4\n"),
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj:4 (continued to line 6): position index 4 is beyond the 3 read so "
+     "far\n"},
+    // A name the file system cannot take is said to be too long.
+    {"NameTooLong",
+     [](MemoryFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.nameLimit = 6;
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.inf: its name is longer than the file system takes; nothing was written\n"},
     // The template is checked before the OBJ file is read.
     {"MissingTemplate",
      withModel("v 1 2 x\n"),
@@ -270,31 +316,131 @@ TEST_F(Obj2Beetle, AModelWithoutFacesIsWrittenWithAWarning) {
   EXPECT_EQ(files.files["new.tri"], "");
 }
 
-// The template lends the header's bytes from offset 8 always, and the
-// triangles' values when it has as many triangles.
-TEST_F(Obj2Beetle, TemplateLendsWhatTheConverterDoesNotRead) {
+// The template lends the header's bytes from offset 8, whatever the counts.
+TEST_F(Obj2Beetle, TemplateLendsTheHeadersUnknownBytes) {
   files.files["car.obj"] = std::string(kTriangleObj) + "f 1/1/1 3/3/3 2/2/2\n";
-  files.files["old.inf"] = encodeHeader(99, 2) + "unknown bytes";
-  std::string tri(32, '\0');
-  tri[12] = 7;
-  tri[16 + 12] = 9;
-  tri[16 + 15] = 1;
-  files.files["old.tri"] = tri;
+  files.files["old.inf"] = encodeHeader(99, 0) + "unknown bytes";
   EXPECT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0);
   EXPECT_EQ(files.files["new.inf"], encodeHeader(3, 2) + "unknown bytes");
-  const std::string& written = files.files["new.tri"];
-  EXPECT_EQ(written.substr(12, 4), std::string("\x07\x00\x00\x00", 4));
-  EXPECT_EQ(written.substr(28, 4), std::string("\x09\x00\x00\x01", 4));
+}
 
-  // With another triangle count the .tri is not read: the values are 0.
-  files.files["old.inf"] = encodeHeader(3, 5) + "more";
-  files.files.erase("old.tri");
-  for (const char* e : {"new.inf", "new.ver", "new.nor", "new.tri"}) {
-    files.files.erase(e);
+// The template: a trapezoid of two triangles (values 10 and 11) and, apart,
+// one triangle twice (12 and 13), each stored a, c, b of its OBJ face.
+//   positions 1 (0,0) 2 (2,0) 3 (3,2) 4 (0,2)   5 (5,0) 6 (6,0) 7 (5,1)
+//   its OBJ faces: 1 2 3, 1 3 4, 5 6 7, 5 6 7
+const char kTemplatePositions[] = "v 0 0 0\nv 2 0 0\nv 3 2 0\nv 0 2 0\nv 5 0 0\nv 6 0 0\nv 5 1 0\n";
+
+ModelFiles valueTemplate() {
+  GeneratedModel model;
+  for (const auto& p : std::vector<std::array<float, 3>>{
+           {0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 2, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}) {
+    model.vertices.push_back({p[0], p[1], p[2], 0, 0, 0, 0, 1});
   }
-  EXPECT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
-  EXPECT_EQ(files.files["new.inf"], encodeHeader(3, 2) + "more");
+  const auto add = [&model](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint32_t v) {
+    model.triangles.push_back({{a, c, b}, {a, c, b}, v});
+  };
+  add(0, 1, 2, 10);
+  add(0, 2, 3, 11);
+  add(4, 5, 6, 12);
+  add(4, 5, 6, 13);
+  return encodeModel(model);
+}
+
+struct ValueCase {
+  const char* name;
+  std::string faces;  // after kTemplatePositions and these positions
+  std::vector<std::uint32_t> values;
+  const char* message;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Values : public Obj2Beetle, public testing::WithParamInterface<ValueCase> {};
+
+// Every triangle takes its value from the template triangle it is, or lies
+// on, or lies nearest to, whatever the order of the faces.
+TEST_P(Values, FollowTheirTriangles) {
+  const ValueCase& c = GetParam();
+  const ModelFiles model = valueTemplate();
+  files.files["old.inf"] = model.inf + "tail";
+  files.files["old.ver"] = model.ver;
+  files.files["old.tri"] = model.tri;
+  files.files["car.obj"] = kTemplatePositions + c.faces;
+  ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
+  EXPECT_EQ(errors.str(), c.message);
+  const std::string& tri = files.files["new.tri"];
+  std::vector<std::uint32_t> values;
+  for (std::size_t at = 12; at < tri.size(); at += 16) {
+    std::uint32_t cursor = static_cast<std::uint32_t>(at);
+    values.push_back(readU32(reinterpret_cast<const std::uint8_t*>(tri.data()), cursor));
+  }
+  EXPECT_EQ(values, c.values);
+  EXPECT_EQ(files.files["new.inf"].substr(8), "tail");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Values,
+    testing::Values(
+        ValueCase{"AsInTheTemplate", "f 1 2 3\nf 1 3 4\nf 5 6 7\nf 5 6 7\n", {10, 11, 12, 13}, ""},
+        // Reordered, a face's corners rotated: the same triangles. Those with
+        // the same corners are taken in their order.
+        ValueCase{"FacesReordered", "f 5 6 7\nf 4 1 3\nf 7 5 6\nf 2 3 1\n", {12, 11, 13, 10}, ""},
+        ValueCase{"AFaceDeleted", "f 1 3 4\nf 5 6 7\n", {11, 12}, ""},
+        // The first triangle cut in three at its centre (position 8).
+        ValueCase{
+            "ATriangleSubdivided",
+            "v 1.666667 0.666667 0\nf 1 2 8\nf 2 3 8\nf 3 1 8\nf 1 3 4\nf 5 6 7\nf 5 6 7\n",
+            {10, 10, 10, 11, 12, 13},
+            "obj2beetle: car.obj: values: 3 triangles as in the template, 3 split from one, 0 "
+            "new ones take their nearest's\n"},
+        // The trapezoid on its other diagonal, 2 to 4: both halves have
+        // their centres on the second triangle.
+        ValueCase{
+            "AQuadOnItsOtherDiagonal",
+            "f 1 2 4\nf 2 3 4\nf 5 6 7\nf 5 6 7\n",
+            {11, 11, 12, 13},
+            "obj2beetle: car.obj: values: 2 triangles as in the template, 2 split from one, 0 "
+            "new ones take their nearest's\n"},
+        // The lone triangle extruded by 1 along z: its cap (8 9 10) and a
+        // side take its value, the first of the two equally near.
+        ValueCase{
+            "AFaceExtruded",
+            "v 5 0 1\nv 6 0 1\nv 5 1 1\nf 1 2 3\nf 1 3 4\nf 8 9 10\nf 5 6 9\nf 5 9 8\n",
+            {10, 11, 12, 12, 12},
+            "obj2beetle: car.obj: values: 2 triangles as in the template, 0 split from one, 3 "
+            "new ones take their nearest's\n"},
+        // A triangle the other way round is no longer the same one, but it
+        // lies on it; and a single new one is said in the singular.
+        ValueCase{
+            "AFaceTurnedOverAndOneNew",
+            "v 0 9 0\nf 1 3 2\nf 1 3 4\nf 5 6 7\nf 5 6 7\nf 4 3 8\n",
+            {10, 11, 12, 13, 11},
+            "obj2beetle: car.obj: values: 3 triangles as in the template, 1 split from one, 1 "
+            "new one takes its nearest's\n"}),
+    [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// A template without triangles has no values to lend: every value is 0, and
+// that is said.
+TEST_F(Obj2Beetle, ATemplateWithoutTrianglesGivesZeros) {
+  files.files["car.obj"] = kTriangleObj;
+  files.files["old.inf"] = encodeHeader(3, 0);
+  EXPECT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0);
+  EXPECT_EQ(errors.str(),
+            "obj2beetle: car.obj: values: 0 triangles as in the template, 0 split from one, 0 new "
+            "ones take their nearest's, 1 has no template triangle and is 0\n");
   EXPECT_EQ(files.files["new.tri"].substr(12, 4), std::string(4, '\0'));
+}
+
+// A face that had to be fanned is said, with the line of the first one.
+TEST_F(Obj2Beetle, FannedFacesAreSaid) {
+  files.files["car.obj"] = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\nf 1 3 2 4\nf 1 3 2 4\n";
+  EXPECT_EQ(run({"car.obj", "new.inf"}), 0);
+  EXPECT_EQ(
+      errors.str(),
+      "obj2beetle: car.obj:6: warning: 2 faces cross themselves or have no area, so they were "
+      "fanned from their first corners (the first is on this line)\n");
 }
 
 }  // namespace

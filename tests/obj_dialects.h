@@ -49,6 +49,9 @@ inline std::vector<Dialect> objDialects() {
       {"CommentEndingInABackslash", "# C:\\models\\\n" + std::string(kTriangleFace), kTriangleFace},
       {"TrailingSlashes", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/ 2/ 3/\nf 1// -2// 3//\n",
        "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 3\n"},
+      // A texture number and an empty normal, as some writers put it.
+      {"TextureThenEmptyNormal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nf 1/1/ 2/2/ 3/1/\n",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nf 1/1 2/2 3/1\n"},
       {"Signs",
        "v +1.5 +0 -2\nv +inf 1 0\nv 0 +1e1 +0.0e+0\nvt +.5 -0\nvn 0 0 +1\nf 1/1/1 2/1/1 3/1/1\n",
        "v 1.5 0 -2\nv inf 1 0\nv 0 10 0\nvt 0.5 -0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n"},

@@ -6,13 +6,17 @@
 
 namespace {
 
-Mesh map(const std::string& text) {
+Mesh map(const std::string& text, FannedFaces* fannedFaces = nullptr) {
   ObjData data;
   ObjError error;
   EXPECT_TRUE(readObj(text, data, error)) << error.what;
   Mesh mesh;
   std::string what;
-  EXPECT_TRUE(meshFromObj(data, mesh, what)) << what;
+  FannedFaces fanned;
+  EXPECT_TRUE(meshFromObj(data, mesh, fanned, what)) << what;
+  if (fannedFaces != nullptr) {
+    *fannedFaces = fanned;
+  }
   return mesh;
 }
 
@@ -23,7 +27,8 @@ std::string mappingFault(const std::string& text) {
   EXPECT_TRUE(readObj(text, data, error)) << error.what;
   Mesh mesh;
   std::string what;
-  EXPECT_FALSE(meshFromObj(data, mesh, what));
+  FannedFaces fanned;
+  EXPECT_FALSE(meshFromObj(data, mesh, fanned, what));
   return what;
 }
 
@@ -70,13 +75,144 @@ TEST(ObjMapping, DistinctPairsAreNumberedInTheOrderOfFirstUse) {
   EXPECT_EQ(values(mesh.attributeIndices, 6), (std::vector<std::uint16_t>{0, 0, 1, 2, 0, 1}));
 }
 
-// A face of four corners is a fan from its first corner, winding kept.
-TEST(ObjMapping, PolygonsBecomeFans) {
+// A convex face of four corners is a fan from its first corner, winding kept.
+TEST(ObjMapping, ConvexPolygonsBecomeFans) {
+  FannedFaces fanned;
   const Mesh mesh =
       map("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
-          "f 1/1/1 2/1/1 3/1/1 4/1/1\n");
+          "f 1/1/1 2/1/1 3/1/1 4/1/1\n",
+          &fanned);
   EXPECT_EQ(mesh.faceCount, 2u);
   EXPECT_EQ(values(mesh.positionIndices, 6), (std::vector<std::uint16_t>{0, 2, 1, 0, 3, 2}));
+  EXPECT_EQ(fanned.count, 0u);
+}
+
+struct Vec {
+  double x, y, z;
+};
+
+Vec positionOf(const Mesh& mesh, std::uint16_t index) {
+  const float* p = &mesh.positions[3 * index];
+  return {p[0], p[1], p[2]};
+}
+
+Vec minus(Vec a, Vec b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec cross(Vec a, Vec b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(Vec a, Vec b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+struct FaceCase {
+  const char* name;
+  std::string obj;  // positions, then one face
+  Vec normal;       // the way the face looks
+  double area;      // the face's area seen along `normal`
+  std::size_t fanned;
+};
+
+void PrintTo(const FaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Faces : public testing::TestWithParam<FaceCase> {};
+
+// The triangles of a face cover it exactly: each faces the way the face does
+// (the stored order a, c, b turned back to a, b, c), and their areas add up
+// to the face's, so none lies over another or outside it. A face that
+// crosses itself or has no area is fanned instead, and counted.
+TEST_P(Faces, AreCoveredAsDrawn) {
+  const FaceCase& c = GetParam();
+  FannedFaces fanned;
+  const Mesh mesh = map(c.obj, &fanned);
+  EXPECT_EQ(fanned.count, c.fanned);
+  EXPECT_EQ(fanned.firstLine, c.fanned == 0 ? 0u : 9u);
+  if (c.fanned != 0) {
+    return;
+  }
+  double area = 0;
+  for (std::size_t f = 0; f < mesh.faceCount; ++f) {
+    const Vec a = positionOf(mesh, mesh.positionIndices[3 * f]);
+    const Vec b = positionOf(mesh, mesh.positionIndices[3 * f + 2]);
+    const Vec cc = positionOf(mesh, mesh.positionIndices[3 * f + 1]);
+    const double facing = dot(cross(minus(b, a), minus(cc, a)), c.normal);
+    EXPECT_GT(facing, 0) << "triangle " << f << " faces the other way or has no area";
+    area += facing / 2;
+  }
+  EXPECT_NEAR(area, c.area, 1e-6);
+}
+
+// Eight positions (line 1 to 8), then the face on line 9.
+std::string face(const char* positions, const char* corners) {
+  return std::string(positions) + "f " + corners + "\n";
+}
+
+const char kNotch[] = "v 0 0 0\nv 2 1 0\nv 0 2 0\nv 0.5 1 0\nv 9 9 9\nv 9 9 9\nv 9 9 9\nv 9 9 9\n";
+const char kL[] = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nv 9 9 9\nv 9 9 9\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Faces,
+    testing::Values(
+        // A dart: the fan from corner 1 would fold over the notch at 4.
+        FaceCase{"ConcaveQuad", face(kNotch, "1 2 3 4"), {0, 0, 1}, 1.5, 0},
+        // The same drawn from the notch, and the other way round.
+        FaceCase{"ConcaveQuadFromTheNotch", face(kNotch, "4 1 2 3"), {0, 0, 1}, 1.5, 0},
+        FaceCase{"ConcaveQuadClockwise", face(kNotch, "4 3 2 1"), {0, 0, -1}, 1.5, 0},
+        // An L of six corners, its inner corner (4) the fourth.
+        FaceCase{"LShapedHexagon", face(kL, "1 2 3 4 5 6"), {0, 0, 1}, 3, 0},
+        FaceCase{"LShapedHexagonFromItsInnerCorner", face(kL, "4 5 6 1 2 3"), {0, 0, 1}, 3, 0},
+        // The L in the x = 0 plane, seen along -x.
+        FaceCase{"LShapedHexagonStanding",
+                 face("v 0 0 0\nv 0 0 2\nv 0 1 2\nv 0 1 1\nv 0 2 1\nv 0 2 0\nv 9 9 9\nv 9 9 9\n",
+                      "1 2 3 4 5 6"),
+                 {-1, 0, 0},
+                 3,
+                 0},
+        // A quad bent along a diagonal: seen along its Newell normal it is
+        // a square of side 1, whichever diagonal is taken.
+        FaceCase{
+            "NonPlanarQuad",
+            face("v 0 0 0\nv 1 0 0.25\nv 1 1 0\nv 0 1 0.25\nv 9 9 9\nv 9 9 9\nv 9 9 9\nv 9 9 9\n",
+                 "1 2 3 4"),
+            {0, 0, 1},
+            1,
+            0},
+        // A bow-tie crosses itself; a face on one line has no area.
+        FaceCase{"SelfIntersectingBowTie", face(kL, "1 2 4 3"), {0, 0, 1}, 0, 1},
+        FaceCase{"NoArea",
+                 face("v 0 0 0\nv 1 1 1\nv 2 2 2\nv 3 3 3\nv 9 9 9\nv 9 9 9\nv 9 9 9\nv 9 9 9\n",
+                      "1 2 3 4"),
+                 {0, 0, 1},
+                 0,
+                 1}),
+    [](const testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.name); });
+
+// The triangles of each face follow each other, face after face, and every
+// face that had to be fanned counts, the line of the first one kept.
+TEST(ObjMapping, FacesStayTogetherAndFannedOnesAreCounted) {
+  FannedFaces fanned;
+  const Mesh mesh = map(std::string(kL) +
+                            "f 1 2 3\n"
+                            "f 1 2 4 3\n"      // a bow-tie: fanned (2 triangles)
+                            "f 4 5 6 1 2 3\n"  // the L: 4 triangles
+                            "f 1 2 4 3\n",     // a bow-tie again
+                        &fanned);
+  EXPECT_EQ(fanned.count, 2u);
+  EXPECT_EQ(fanned.firstLine, 10u);
+  ASSERT_EQ(mesh.faceCount, 1u + 2 + 4 + 2);
+  // The fan of 1 2 4 3, stored a, c, b.
+  EXPECT_EQ(values(mesh.positionIndices, 9),
+            (std::vector<std::uint16_t>{0, 2, 1, 0, 3, 1, 0, 2, 3}));
+  for (std::size_t f = 3; f < 7; ++f) {  // the L's triangles use only its corners
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LT(mesh.positionIndices[3 * f + k], 6) << f;
+    }
+  }
 }
 
 // Without a normal, a corner gets the smooth normal of its position, and its

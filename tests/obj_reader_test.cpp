@@ -161,8 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"IndexBeyondEveryInteger",
                 "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\n", 4,
                 "position index 99999999999999999999 is beyond the 3 read so far"},
-        BadLine{"TrailingSlashAfterATexture", "v 0 0 0\nvt 0 0\nf 1/1/ 1 1\n", 3,
-                "malformed corner: \"1/1/\""},
         BadLine{"CrOnlyCountsLines", "v 0 0 0\rv 0 0 0\r\rf 1 2 9\r", 4,
                 "position index 9 is beyond the 2 read so far"},
         BadLine{"MixedLineEndsCountLines", "v 0 0 0\r\n\r\n\n\rv x 0 0\n", 5,

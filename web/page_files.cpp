@@ -78,3 +78,7 @@ bool PageFiles::exists(const std::string& path) {
 bool PageFiles::remove(const std::string& path) {
   return written_.remove(path);
 }
+
+bool PageFiles::isNameTooLong(const std::string& path) {
+  return written_.isNameTooLong(path);
+}

@@ -46,6 +46,7 @@ class PageFiles final : public FileSystem {
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   bool exists(const std::string& path) override;
   bool remove(const std::string& path) override;
+  bool isNameTooLong(const std::string& path) override;
 
  private:
   MemoryFileSystem given_;

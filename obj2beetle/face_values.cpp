@@ -1,0 +1,164 @@
+#include "obj2beetle/face_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+#include "model/model_format.h"
+#include "obj/number_format.h"
+#include "obj2beetle/nearest_triangle.h"
+
+namespace {
+
+// A position as the converter writes it.
+struct PositionKey {
+  std::uint64_t x;
+  std::uint64_t y;
+  std::uint64_t z;
+  bool operator==(const PositionKey& other) const {
+    return x == other.x && y == other.y && z == other.z;
+  }
+};
+
+struct PositionKeyHash {
+  std::size_t operator()(const PositionKey& key) const {
+    std::uint64_t h = key.x * 0x9E3779B97F4A7C15u;
+    h = (h ^ (h >> 29) ^ key.y) * 0xBF58476D1CE4E5B9u;
+    h = (h ^ (h >> 32) ^ key.z) * 0x94D049BB133111EBu;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+PositionKey keyOf(const float* position) {
+  return {coordinateKey(position[0]), coordinateKey(position[1]), coordinateKey(position[2])};
+}
+
+constexpr std::uint32_t kNoPosition = std::numeric_limits<std::uint32_t>::max();
+
+// A triangle by the numbers of its three positions (below 2^21 each): the
+// least of its rotations, so the same for every rotation of its corners and
+// another for the other orientation.
+std::uint64_t triangleKey(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  const auto packed = [](std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+    return (x << 42) | (y << 21) | z;
+  };
+  return std::min({packed(a, b, c), packed(b, c, a), packed(c, a, b)});
+}
+
+// The most a position written to six decimals and read again can be from the
+// one the template holds, with some room: half a millionth per coordinate,
+// and the float's own rounding, which grows with the size of the model.
+double roundingTolerance(const std::vector<float>& positions) {
+  double largest = 0;
+  for (const float p : positions) {
+    if (std::isfinite(p)) {
+      largest = std::max(largest, std::fabs(static_cast<double>(p)));
+    }
+  }
+  return 2e-6 + 4e-7 * largest;
+}
+
+}  // namespace
+
+ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
+  ValueOrigins origins;
+  // 16-bit indices reach no further than this.
+  const std::size_t templateVertices = std::min(from.positions.size() / 3, kMaxVertices);
+  const std::size_t templateFaces = from.values.size();
+
+  // Each distinct position of the template gets a number.
+  std::unordered_map<PositionKey, std::uint32_t, PositionKeyHash> numberOf;
+  numberOf.reserve(templateVertices);
+  std::vector<std::uint32_t> templateNumber(templateVertices);
+  for (std::size_t v = 0; v < templateVertices; ++v) {
+    const auto entry = numberOf.emplace(keyOf(&from.positions[3 * v]),
+                                        static_cast<std::uint32_t>(numberOf.size()));
+    templateNumber[v] = entry.first->second;
+  }
+  // The template's triangles by their key, those with the same key in their
+  // order; one whose corner lies past the positions is never matched.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  std::vector<double> corners;
+  std::vector<std::uint32_t> searched;  // the template triangle of each searched one
+  for (std::size_t f = 0; f < templateFaces; ++f) {
+    const std::uint16_t* index = &from.positionIndices[3 * f];
+    if (index[0] >= templateVertices || index[1] >= templateVertices ||
+        index[2] >= templateVertices) {
+      continue;
+    }
+    keyed.emplace_back(
+        triangleKey(templateNumber[index[0]], templateNumber[index[1]], templateNumber[index[2]]),
+        static_cast<std::uint32_t>(f));
+    for (int k = 0; k < 3; ++k) {
+      for (int axis = 0; axis < 3; ++axis) {
+        corners.push_back(static_cast<double>(from.positions[3 * index[k] + axis]));
+      }
+    }
+    searched.push_back(static_cast<std::uint32_t>(f));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  // For the first of each run of equal keys, the next of the run to take.
+  std::vector<std::uint32_t> nextOfRun(keyed.size());
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    nextOfRun[k] = static_cast<std::uint32_t>(k);
+  }
+
+  // The new positions' numbers in the template, where they are there.
+  std::vector<std::uint32_t> newNumber(mesh.vertexCount, kNoPosition);
+  for (std::size_t v = 0; v < mesh.vertexCount; ++v) {
+    const auto found = numberOf.find(keyOf(&mesh.positions[3 * v]));
+    if (found != numberOf.end()) {
+      newNumber[v] = found->second;
+    }
+  }
+
+  std::vector<std::uint32_t> unmatched;
+  for (std::size_t f = 0; f < mesh.faceCount; ++f) {
+    const std::uint16_t* index = &mesh.positionIndices[3 * f];
+    const std::uint32_t a = newNumber[index[0]];
+    const std::uint32_t b = newNumber[index[1]];
+    const std::uint32_t c = newNumber[index[2]];
+    if (a != kNoPosition && b != kNoPosition && c != kNoPosition) {
+      const std::uint64_t key = triangleKey(a, b, c);
+      const auto run =
+          std::lower_bound(keyed.begin(), keyed.end(), std::make_pair(key, std::uint32_t{0}));
+      if (run != keyed.end() && run->first == key) {
+        std::uint32_t& next = nextOfRun[static_cast<std::size_t>(run - keyed.begin())];
+        if (next < keyed.size() && keyed[next].first == key) {
+          mesh.faceValues[f] = from.values[keyed[next].second];
+          ++next;
+          ++origins.same;
+          continue;
+        }
+      }
+    }
+    unmatched.push_back(static_cast<std::uint32_t>(f));
+  }
+  if (unmatched.empty()) {
+    return origins;
+  }
+
+  const double tolerance = roundingTolerance(from.positions);
+  const NearestTriangle nearest(std::move(corners));
+  for (const std::uint32_t f : unmatched) {
+    double centre[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const float* p = &mesh.positions[3 * mesh.positionIndices[3 * f + k]];
+      for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] += static_cast<double>(p[axis]) / 3;
+      }
+    }
+    std::size_t triangle;
+    double distance;
+    if (!nearest.find(centre, triangle, distance)) {
+      mesh.faceValues[f] = 0;
+      ++origins.none;
+      continue;
+    }
+    mesh.faceValues[f] = from.values[searched[triangle]];
+    ++(distance <= tolerance ? origins.split : origins.nearest);
+  }
+  return origins;
+}

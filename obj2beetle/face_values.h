@@ -1,0 +1,41 @@
+// The triangles' 32-bit values of a model written back, taken from the model
+// file set it was made from (the template) by where each triangle lies, not
+// by its number, since an editor may reorder, delete, split and add faces:
+//
+// - A triangle with the same three positions as a template triangle (as the
+//   converter writes positions, to six decimals; its corners in any rotation
+//   but the same orientation) takes that triangle's value. Template
+//   triangles with the same corners are taken in their order.
+// - Any other triangle takes the value of the template triangle nearest to
+//   its centre (its corners' mean; the lowest numbered of those equally
+//   near). When that centre lies on the template triangle (within what six
+//   decimals round away), the triangle is a part of it (a subdivision, a
+//   cut, a quad turned on its other diagonal); otherwise it is new geometry,
+//   which takes the value of the part it came from, as editors carry face
+//   attributes onto an extrusion.
+// - Without a template triangle to take from, the value is 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/mesh.h"
+
+// What a template lends the values: its positions and its triangles.
+struct TemplateTriangles {
+  std::vector<float> positions;                // x, y, z per vertex
+  std::vector<std::uint16_t> positionIndices;  // three per triangle, as stored
+  std::vector<std::uint32_t> values;           // one per triangle
+};
+
+// How the values were found, triangle by triangle.
+struct ValueOrigins {
+  std::size_t same = 0;     // a template triangle with the same corners
+  std::size_t split = 0;    // lying on a template triangle
+  std::size_t nearest = 0;  // new: the nearest template triangle's
+  std::size_t none = 0;     // no template triangle to take from: 0
+};
+
+// Sets every mesh.faceValues[f] from the template.
+ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh);

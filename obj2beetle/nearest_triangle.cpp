@@ -1,0 +1,181 @@
+#include "obj2beetle/nearest_triangle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::size_t kLeafSize = 4;
+
+double dot(const double a[3], const double b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The squared distance from p to the segment ab.
+double squaredToSegment(const double p[3], const double a[3], const double b[3]) {
+  const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+  const double length = dot(ab, ab);
+  const double t = length > 0 ? std::clamp(dot(ap, ab) / length, 0.0, 1.0) : 0.0;
+  const double d[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
+  return dot(d, d);
+}
+
+// The squared distance from p to the triangle abc: to the nearest point of
+// its face, edges or corners, found by the region of the triangle's plane
+// that p lies over.
+double squaredToTriangle(const double p[3], const double* a, const double* b, const double* c) {
+  const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const double ac[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  const double ap[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+  const double bp[3] = {p[0] - b[0], p[1] - b[1], p[2] - b[2]};
+  const double cp[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+  const double d1 = dot(ab, ap);
+  const double d2 = dot(ac, ap);
+  const double d3 = dot(ab, bp);
+  const double d4 = dot(ac, bp);
+  const double d5 = dot(ab, cp);
+  const double d6 = dot(ac, cp);
+  const double va = d3 * d6 - d5 * d4;
+  const double vb = d5 * d2 - d1 * d6;
+  const double vc = d1 * d4 - d3 * d2;
+  const bool overFace = va > 0 && vb > 0 && vc > 0;
+  if (!overFace) {
+    // Over an edge's or a corner's region, or a triangle without area: the
+    // nearest point lies on an edge.
+    return std::min(
+        {squaredToSegment(p, a, b), squaredToSegment(p, b, c), squaredToSegment(p, c, a)});
+  }
+  const double sum = va + vb + vc;
+  const double v = vb / sum;
+  const double w = vc / sum;
+  const double d[3] = {ap[0] - v * ab[0] - w * ac[0], ap[1] - v * ab[1] - w * ac[1],
+                       ap[2] - v * ab[2] - w * ac[2]};
+  return dot(d, d);
+}
+
+// The squared distance from p to the box, 0 inside it.
+double squaredToBox(const double p[3], const double low[3], const double high[3]) {
+  double sum = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double below = low[axis] - p[axis];
+    const double above = p[axis] - high[axis];
+    const double d = std::max({below, above, 0.0});
+    sum += d * d;
+  }
+  return sum;
+}
+
+}  // namespace
+
+NearestTriangle::NearestTriangle(std::vector<double> corners) : corners_(std::move(corners)) {
+  const std::size_t count = corners_.size() / 9;
+  std::vector<double> centres(3 * count);
+  for (std::size_t t = 0; t < count; ++t) {
+    const double* c = &corners_[9 * t];
+    if (std::all_of(c, c + 9, [](double x) { return std::isfinite(x); })) {
+      order_.push_back(static_cast<std::uint32_t>(t));
+      for (int axis = 0; axis < 3; ++axis) {
+        centres[3 * t + axis] = (c[axis] + c[3 + axis] + c[6 + axis]) / 3;
+      }
+    }
+  }
+  if (!order_.empty()) {
+    nodes_.resize(1);
+    build(0, 0, order_.size(), centres);
+  }
+}
+
+void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
+                            const std::vector<double>& centres) {
+  Node node;
+  double centreLow[3];
+  double centreHigh[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    node.low[axis] = centreLow[axis] = std::numeric_limits<double>::infinity();
+    node.high[axis] = centreHigh[axis] = -std::numeric_limits<double>::infinity();
+  }
+  for (std::size_t k = first; k < last; ++k) {
+    const double* c = &corners_[9 * order_[k]];
+    const double* centre = &centres[3 * order_[k]];
+    for (int axis = 0; axis < 3; ++axis) {
+      node.low[axis] = std::min({node.low[axis], c[axis], c[3 + axis], c[6 + axis]});
+      node.high[axis] = std::max({node.high[axis], c[axis], c[3 + axis], c[6 + axis]});
+      centreLow[axis] = std::min(centreLow[axis], centre[axis]);
+      centreHigh[axis] = std::max(centreHigh[axis], centre[axis]);
+    }
+  }
+  if (last - first <= kLeafSize) {
+    node.first = static_cast<std::uint32_t>(first);
+    node.count = static_cast<std::uint32_t>(last - first);
+    nodes_[at] = node;
+    return;
+  }
+  int longest = 0;
+  for (int axis = 1; axis < 3; ++axis) {
+    if (centreHigh[axis] - centreLow[axis] > centreHigh[longest] - centreLow[longest]) {
+      longest = axis;
+    }
+  }
+  const std::size_t middle = first + (last - first) / 2;
+  std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(first),
+                   order_.begin() + static_cast<std::ptrdiff_t>(middle),
+                   order_.begin() + static_cast<std::ptrdiff_t>(last),
+                   [&centres, longest](std::uint32_t a, std::uint32_t b) {
+                     const double ca = centres[3 * a + longest];
+                     const double cb = centres[3 * b + longest];
+                     return ca < cb || (ca == cb && a < b);
+                   });
+  // The children lie side by side, so that one number finds both.
+  const std::size_t children = nodes_.size();
+  node.first = static_cast<std::uint32_t>(children);
+  node.count = 0;
+  nodes_[at] = node;
+  nodes_.resize(children + 2);
+  build(children, first, middle, centres);
+  build(children + 1, middle, last, centres);
+}
+
+bool NearestTriangle::find(const double point[3], std::size_t& triangle, double& distance) const {
+  if (nodes_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
+    return false;
+  }
+  double best = std::numeric_limits<double>::infinity();
+  std::size_t found = 0;
+  // Nodes still to visit, the nearer child of each pair on top.
+  std::vector<std::uint32_t> pending = {0};
+  while (!pending.empty()) {
+    const Node& node = nodes_[pending.back()];
+    pending.pop_back();
+    // A box no nearer than the best so far holds no better triangle (an
+    // equally near one counts, for its number may be lower).
+    if (squaredToBox(point, node.low, node.high) > best) {
+      continue;
+    }
+    if (node.count == 0) {
+      const Node& left = nodes_[node.first];
+      const Node& right = nodes_[node.first + 1];
+      const bool leftNearer =
+          squaredToBox(point, left.low, left.high) <= squaredToBox(point, right.low, right.high);
+      pending.push_back(leftNearer ? node.first + 1 : node.first);
+      pending.push_back(leftNearer ? node.first : node.first + 1);
+      continue;
+    }
+    for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
+      const std::uint32_t t = order_[k];
+      const double* c = &corners_[9 * t];
+      const double d = squaredToTriangle(point, c, c + 3, c + 6);
+      if (d < best || (d == best && t < found)) {
+        best = d;
+        found = t;
+      }
+    }
+  }
+  if (!(best < std::numeric_limits<double>::infinity())) {
+    return false;
+  }
+  triangle = found;
+  distance = std::sqrt(best);
+  return true;
+}

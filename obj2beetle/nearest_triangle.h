@@ -1,0 +1,40 @@
+// The triangle of a fixed set nearest to a point, found through a tree of
+// boxes (each node's box holds its triangles; a node splits them at the
+// middle of the longest side of their centres' box), in about log n steps
+// for n triangles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class NearestTriangle {
+ public:
+  // `corners` holds nine coordinates per triangle: x, y, z of its three
+  // corners; the triangles are numbered from 0 in that order. Triangles
+  // with a coordinate that is not finite are never found.
+  explicit NearestTriangle(std::vector<double> corners);
+
+  // The triangle nearest to `point` (the lowest numbered of those equally
+  // near) and its distance from it. False when there is none: no triangle,
+  // or a point that is not finite.
+  bool find(const double point[3], std::size_t& triangle, double& distance) const;
+
+ private:
+  struct Node {
+    double low[3];
+    double high[3];
+    // A leaf holds `count` triangles of `order` from `first`; another node
+    // has count 0 and its children at `first` and `first` + 1 of `nodes_`.
+    std::uint32_t first;
+    std::uint32_t count;
+  };
+
+  // Makes nodes_[at] the node of order_[first] to order_[last - 1].
+  void build(std::size_t at, std::size_t first, std::size_t last,
+             const std::vector<double>& centres);
+
+  std::vector<double> corners_;
+  std::vector<std::uint32_t> order_;
+  std::vector<Node> nodes_;
+};
