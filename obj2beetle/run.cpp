@@ -181,12 +181,14 @@ void applyTemplateValues(FileSystem& files, const std::string& path, const std::
 // If one fails, those already in place are removed again.
 void writeAll(FileSystem& files, const std::string (&paths)[4], const std::string (&shown)[4],
               const std::string* (&bytes)[4]) {
+  for (int k = 0; k < 4; ++k) {
+    if (files.isNameTooLong(paths[k])) {
+      throw Failure{shown[k], "its name is longer than the file system takes; nothing was written"};
+    }
+  }
   std::unique_ptr<OutputFile> outputs[4];
   for (int k = 0; k < 4; ++k) {
     outputs[k] = files.createNew(paths[k]);
-    if (!outputs[k] && files.isNameTooLong(paths[k])) {
-      throw Failure{shown[k], "its name is longer than the file system takes; nothing was written"};
-    }
     if (!outputs[k]) {
       throw Failure{shown[k],
                     "cannot create it (does its folder exist, and may it be written?); "

@@ -203,6 +203,7 @@ const BadObj kBadObjs[] = {
      [](const fs::path& d) {
        writeFile(d / "car.obj", std::string(kTriangle) + "f 1 2 3\n");
        writeFile(d / "old.inf", encodeHeader(3, 1));
+       writeFile(d / "old.ver", std::string(60, '\0'));
        writeFile(d / "old.tri", std::string(15, '\0'));
      },
      "obj2beetle: old.tri: it is shorter than its 1 records of 16 bytes\n",
@@ -226,6 +227,63 @@ INSTANTIATE_TEST_SUITE_P(Table, BadObjs, testing::ValuesIn(kBadObjs),
                          [](const testing::TestParamInfo<BadObj>& info) {
                            return std::string(info.param.name);
                          });
+
+// Every name that a file may have is written, however long: the file put
+// in place beside its target keeps within a name's 255 bytes.
+TEST_F(WayBack, LongestNamesAreWritten) {
+  if (underLauncher()) {
+    GTEST_SKIP() << "without its long-path setting Windows takes paths of up to 259 characters, "
+                    "shorter than these in the test's folder";
+  }
+  writeModel(dir / "car", encodeModel(makeCube()));
+  ASSERT_EQ(run({"car.inf"}).out, "");
+  for (const std::size_t length : {238, 239, 251}) {
+    SCOPED_TRACE(length);
+    const std::string base(length, 'b');
+    const ProcessResult result = back({"car.obj", base + ".inf", "car.inf"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(run({base + ".inf"}).out, "");
+    EXPECT_TRUE(readFile(dir / (base + ".obj")) == readFile(dir / "car.obj"));
+  }
+  // One byte more is no name at all, and obj2beetle says that.
+  const std::string tooLong(252, 'b');
+  const ProcessResult result = back({"car.obj", tooLong + ".inf"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "obj2beetle: " + tooLong +
+                            ".inf: its name is longer than the file system takes; nothing was "
+                            "written\n");
+}
+
+// The values of the triangles follow them through an editor that reorders
+// and removes faces: the converter's OBJ file of the cube with its first two
+// faces swapped and its last removed.
+TEST_F(WayBack, ValuesFollowReorderedFaces) {
+  writeModel(dir / "car", encodeModel(makeCube()));
+  ASSERT_EQ(run({"car.inf"}).out, "");
+  std::string text = readFile(dir / "car.obj");
+  const std::size_t first = text.find("\nf ") + 1;
+  const std::size_t second = text.find("\nf ", first) + 1;
+  const std::size_t third = text.find("\nf ", second) + 1;
+  text = text.substr(0, first) + text.substr(second, third - second) +
+         text.substr(first, second - first) + text.substr(third);
+  text = text.substr(0, text.rfind("f "));
+  writeFile(dir / "edited.obj", text);
+  const ProcessResult result = back({"edited.obj", "back.inf", "car.inf"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  const std::string original = readFile(dir / "car.tri");
+  const std::string back = readFile(dir / "back.tri");
+  ASSERT_EQ(back.size(), original.size() - 16);
+  const auto valueAt = [](const std::string& tri, std::size_t f) {
+    return tri.substr(16 * f + 12, 4);
+  };
+  EXPECT_EQ(valueAt(back, 0), valueAt(original, 1));
+  EXPECT_EQ(valueAt(back, 1), valueAt(original, 0));
+  for (std::size_t f = 2; f < 11; ++f) {
+    EXPECT_EQ(valueAt(back, f), valueAt(original, f)) << f;
+  }
+}
 
 // On Windows the program expands wildcards itself, as the converter does.
 TEST_F(WayBack, WindowsProgramExpandsWildcards) {

@@ -195,6 +195,19 @@ const BadInput kBadInputs[] = {
        fs::create_symlink("car.inf", d / "car.obj");
      },
      "The output file would replace the header file\n", true},
+    // Nor any companion: the OBJ text would overwrite the model's vertices.
+    {"OutputIsALinkToTheVertices",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_symlink("car.ver", d / "car.obj");
+     },
+     "The output file would replace the .ver file\n", true},
+    {"OutputIsALinkToTheTriangles",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_symlink("car.tri", d / "car.obj");
+     },
+     "The output file would replace the .tri file\n", true},
 };
 
 class BadInputs : public Converter, public testing::WithParamInterface<BadInput> {};
