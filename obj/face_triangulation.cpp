@@ -65,8 +65,10 @@ bool isSimple(const std::vector<Point>& p) {
   return true;
 }
 
-// Whether the turns all go one way and add up to one turn around.
-bool isConvex(const std::vector<Point>& p) {
+// Whether every corner turns left and the turns add up to one turn around.
+// (A corner on the line of its neighbours does not count: a fan from the
+// wrong corner would give a triangle without area.)
+bool isStrictlyConvex(const std::vector<Point>& p) {
   const std::size_t n = p.size();
   double angles = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -74,7 +76,7 @@ bool isConvex(const std::vector<Point>& p) {
     const Point& b = p[i];
     const Point& c = p[(i + 1) % n];
     const double t = turn(a, b, c);
-    if (t < 0) {
+    if (t <= 0) {
       return false;
     }
     angles += std::atan2(t, (b.u - a.u) * (c.u - b.u) + (b.v - a.v) * (c.v - b.v));
@@ -204,7 +206,7 @@ bool triangulateFace(const std::vector<float>& positions, const ObjCorner* corne
     projected[k] = {p[0] * u[0] + p[1] * u[1] + p[2] * u[2],
                     p[0] * v[0] + p[1] * v[1] + p[2] * v[2]};
   }
-  if (isConvex(projected)) {
+  if (isStrictlyConvex(projected)) {
     fan(corners, count, triangles);
     return true;
   }

@@ -3,7 +3,8 @@
 //
 // The face is projected on the plane of its Newell normal (the normal that
 // the sum over its edges gives, which a bent face has too). A convex face is
-// a fan from its first corner; any other simple face is cut into ears, one
+// a fan from its first corner; any other simple face (a concave one, or one
+// with a corner on the line between its neighbours) is cut into ears, one
 // after another, each a triangle of three neighbouring corners with no other
 // corner in it. Every triangle keeps the face's winding, so all of them face
 // the way the face does.

@@ -4,6 +4,10 @@
 // again. Corner by corner the result is the original model: positions and
 // texture coordinates to 1e-5, normals to a unit of the fourth decimal, the
 // last one Blender writes.
+#include <array>
+#include <cmath>
+
+#include "model/byte_order.h"
 #include "obj/obj_reader.h"
 #include "tests/converter_fixture.h"
 
@@ -70,6 +74,116 @@ TEST_P(ThroughBlender, TheModelComesBack) {
       }
     }
   }
+}
+
+// A model file set's positions and triangles, read from its files.
+struct Triangles {
+  std::vector<float> positions;  // x, y, z per vertex
+  std::vector<std::array<std::uint16_t, 3>> corners;
+  std::vector<std::uint32_t> values;
+};
+
+Triangles trianglesOf(const fs::path& stem) {
+  Triangles t;
+  const std::string ver = readFile(stem.string() + ".ver");
+  const std::string tri = readFile(stem.string() + ".tri");
+  const auto* v = reinterpret_cast<const std::uint8_t*>(ver.data());
+  for (std::uint32_t at = 0; at + 20 <= ver.size();) {
+    for (int k = 0; k < 5; ++k) {
+      const float value = readF32(v, at);
+      if (k < 3) {
+        t.positions.push_back(value);
+      }
+    }
+  }
+  const auto* r = reinterpret_cast<const std::uint8_t*>(tri.data());
+  for (std::uint32_t at = 0; at + 16 <= tri.size();) {
+    std::array<std::uint16_t, 3> corner;
+    for (int k = 0; k < 3; ++k) {
+      corner[k] = readU16(r, at);
+      readU16(r, at);
+    }
+    t.corners.push_back(corner);
+    t.values.push_back(readU32(r, at));
+  }
+  return t;
+}
+
+// Whether `p` lies on triangle f of `t`, to within `tolerance`.
+bool liesOn(const Triangles& t, std::size_t f, const std::array<double, 3>& p, double tolerance) {
+  std::array<std::array<double, 3>, 3> c;
+  for (int k = 0; k < 3; ++k) {
+    for (int axis = 0; axis < 3; ++axis) {
+      c[k][axis] = t.positions[3 * t.corners[f][k] + axis];
+    }
+  }
+  const auto sub = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  };
+  const auto cross = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::array<double, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                 a[0] * b[1] - a[1] * b[0]};
+  };
+  const auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  const std::array<double, 3> n = cross(sub(c[1], c[0]), sub(c[2], c[0]));
+  const double length = std::sqrt(dot(n, n));
+  if (length == 0 || std::abs(dot(sub(p, c[0]), n)) / length > tolerance) {
+    return false;
+  }
+  // On the inner side of each edge, seen along the normal.
+  for (int k = 0; k < 3; ++k) {
+    const std::array<double, 3> edge = sub(c[(k + 1) % 3], c[k]);
+    if (dot(cross(edge, sub(p, c[k])), n) / length < -tolerance * std::sqrt(dot(edge, edge))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An edit in Blender that reorders the faces (two materials) and splits one
+// (a subdivision): every triangle written back carries the value of the
+// template triangle it lies on.
+TEST_F(Converter, ValuesFollowTheirTrianglesThroughBlender) {
+  if (runProcess({"blender", "--version"}, dir.string()).status != 0) {
+    GTEST_SKIP() << "blender is not installed";
+  }
+  writeModel(dir / "car", encodeModel(makeCube()));
+  ASSERT_EQ(run({"car.inf"}).out, "");
+  const ProcessResult blender =
+      runProcess({"blender", "-b", "--factory-startup", "--python-exit-code", "1", "--python",
+                  std::string(SOURCE_DIR) + "/tests/readers/blender_edit.py", "--",
+                  (dir / "car.obj").string(), (dir / "edited.obj").string()},
+                 dir.string(), {}, 120);
+  ASSERT_EQ(blender.status, 0) << blender.out << blender.err;
+  const ProcessResult back =
+      runProcess({OBJ2BEETLE_PATH, "edited.obj", "back.inf", "car.inf"}, dir.string());
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_NE(back.err.find(" split from one, 0 new ones take their nearest's"), std::string::npos)
+      << back.err;
+
+  const Triangles original = trianglesOf(dir / "car");
+  const Triangles written = trianglesOf(dir / "back");
+  ASSERT_GT(written.values.size(), original.values.size()) << "nothing was subdivided";
+  bool reordered = false;
+  for (std::size_t f = 0; f < written.values.size(); ++f) {
+    std::array<double, 3> centre = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] += written.positions[3 * written.corners[f][k] + axis] / 3.0;
+      }
+    }
+    bool found = false;
+    for (std::size_t g = 0; g < original.values.size() && !found; ++g) {
+      found = liesOn(original, g, centre, 1e-5) && written.values[f] == original.values[g];
+    }
+    EXPECT_TRUE(found) << "triangle " << f << " (value " << written.values[f]
+                       << ") lies on no template triangle of its value";
+    reordered =
+        reordered || (f < original.values.size() && written.values[f] != original.values[f]);
+  }
+  EXPECT_TRUE(reordered) << "Blender kept the order: the test shows nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
