@@ -689,13 +689,32 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
   // Lines that end in a lone CR, as old Mac programs write them.
   const edited = fs.readFileSync(path.join(dir, 'edited.obj'), 'latin1');
   fs.writeFileSync(path.join(dir, 'mac.obj'), edited.replaceAll('\r\n', '\r'), 'latin1');
+  // A ball edited as in any editor: its faces in reverse order, the last
+  // deleted, the first split at its centre, a concave quad, a bow-tie and a
+  // corner without a normal added; its template lends the values.
+  make(dir, 'sphere', '4', '6', 'ball');
+  expect(run(converter, ['ball.inf'], dir).out === '', 'the ball does not convert');
+  const lines = fs.readFileSync(path.join(dir, 'ball.obj'), 'latin1').split('\r\n');
+  const vertices = lines.filter((l) => l.startsWith('v '));
+  const faces = lines.filter((l) => l.startsWith('f ')).reverse().slice(0, -1);
+  const [a, b, c] = faces[0].split(' ').slice(1);
+  const centre = [0, 1, 2].map((axis) =>
+    ([a, b, c].map((corner) => Number(vertices[parseInt(corner, 10) - 1].split(' ')[axis + 1])).reduce((x, y) => x + y) / 3).toFixed(6));
+  const n = vertices.length;
+  const more = [`v ${centre.join(' ')}`, 'v 0 0 3', 'v 2 1 3', 'v 0 2 3', 'v 0.5 1 3', 'v 2 2 3'];
+  const split = [`f ${a} ${b} ${n + 1}/1/1`, `f ${b} ${c} ${n + 1}/1/1`, `f ${c} ${a} ${n + 1}/1/`];
+  const added = [`f ${n + 2} ${n + 3} ${n + 4} ${n + 5}`, `f ${n + 2} ${n + 6} ${n + 3} ${n + 4}`];
+  fs.writeFileSync(path.join(dir, 'ball.obj'), [...vertices, ...more, ...lines.filter((l) => l.startsWith('vt ') || l.startsWith('vn ')), ...split, ...faces.slice(1), ...added, ''].join('\n'));
   const expected = [
     nativeWriteBack(dir, 'edited.obj'),
     nativeWriteBack(dir, 'mac.obj'),
     nativeWriteBack(dir, 'sphere.obj', 'sphere.inf'),
+    nativeWriteBack(dir, 'ball.obj', 'ball.inf'),
   ];
   expect(expected[1].status === 0 && expected[1].files.length === 4, 'obj2beetle did not write the CR-only file back');
-  for (const folderName of ['out-edited', 'out-mac', 'out-sphere']) {
+  expect(expected[3].messages.includes('warning: 1 face crosses itself') && expected[3].messages.includes(': values: '),
+    `obj2beetle said ${JSON.stringify(expected[3].messages)} of the edited ball`);
+  for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball']) {
     fs.rmSync(path.join(dir, folderName), { recursive: true });
   }
   await upload(page, '#obj-files', filesBelow(dir).map((f) => path.join(dir, f)));
