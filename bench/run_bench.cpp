@@ -22,7 +22,11 @@
 //   assimp     `assimp export` of the converter's OBJ to OBJ, where assimp
 //              is installed;
 //   back       obj2beetle writing the converter's OBJ back as a model file
-//              set (up to 65,536 vertices, the most a set holds).
+//              set (up to 65,536 vertices, the most a set holds), with the
+//              model as its template;
+//   reordered  the same with the faces in reverse order, as an editor may
+//              write them, so that every value is found by its triangle's
+//              place, none by its number.
 // Times are medians; each ratio is the median of the ratios of the runs,
 // which are interleaved. It first checks that the converter and the floor
 // write identical bytes,
@@ -171,9 +175,9 @@ int main(int argc, char* argv[]) {
   writeModelFiles({encodeHeader(0, 0), "", "", ""}, work + "/empty");
   const long baselineKb = peakMemory(peakHelper, converter, "empty.inf", work);
 
-  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %9s %10s %10s %10s\n", "vertices",
+  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %9s %9s %10s %10s %10s\n", "vertices",
               "model", "lines", "bytes", "converter", "floor", "conv/flr", "conv/inpl", "ios/conv",
-              "asmp/conv", "back/conv", "us/line", "peak KiB", "budget KiB");
+              "asmp/conv", "back/conv", "reord/conv", "us/line", "peak KiB", "budget KiB");
   for (const Size& size : kSizes) {
     for (const Kind& kind : kKinds) {
       std::string key = size.name;
@@ -220,10 +224,28 @@ int main(int argc, char* argv[]) {
       // shared machine's speed drifts, and the pairs keep the ratios fair.
       // Small models run more often, since each of their runs is short.
       const int repeats = runs * (lines < 10000 ? 10 : lines < 100000 ? 3 : 1);
-      std::vector<double> conv, flr, convByFloor, convByInPlace, iosByConv, asmpByConv, backByConv;
+      std::vector<double> conv, flr, convByFloor, convByInPlace, iosByConv, asmpByConv, backByConv,
+          reorderedByConv;
       const bool writeBack = !back.empty() && model.vertices.size() <= 65536;
       const std::vector<std::string> backRun = {back, stem + ".reference.obj", "back.inf",
                                                 stem + ".inf"};
+      const std::vector<std::string> reorderedRun = {back, stem + ".reordered.obj", "back.inf",
+                                                     stem + ".inf"};
+      if (writeBack) {
+        // The faces' lines in reverse order, all else as it was.
+        const std::size_t facesAt = reference.find("\r\nf ") + 2;
+        std::vector<std::string> faces;
+        for (std::size_t at = facesAt; at < reference.size();) {
+          const std::size_t end = reference.find("\r\n", at) + 2;
+          faces.push_back(reference.substr(at, end - at));
+          at = end;
+        }
+        std::string reordered = reference.substr(0, facesAt);
+        for (auto face = faces.rbegin(); face != faces.rend(); ++face) {
+          reordered += *face;
+        }
+        std::ofstream(work + "/" + stem + ".reordered.obj", std::ios::binary) << reordered;
+      }
       for (int run = 0; run < repeats; ++run) {
         double c;
         double f;
@@ -245,11 +267,16 @@ int main(int argc, char* argv[]) {
             unlink((work + "/back" + extension).c_str());
           }
           const Timing timing = timeProgram(backRun, work);
-          if (!timing.ok) {
+          for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+            unlink((work + "/back" + extension).c_str());
+          }
+          const Timing reorderedTiming = timeProgram(reorderedRun, work);
+          if (!timing.ok || !reorderedTiming.ok) {
             std::fprintf(stderr, "run_bench: obj2beetle failed\n");
             return 1;
           }
           backByConv.push_back(timing.seconds / c);
+          reorderedByConv.push_back(reorderedTiming.seconds / c);
         }
         if (haveAssimp) {
           asmpByConv.push_back(
@@ -267,10 +294,12 @@ int main(int argc, char* argv[]) {
         return have ? std::to_string(median(values)).substr(0, 4) + "x" : std::string("-");
       };
       std::printf(
-          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.3fx %8.2fx %9s %9s %10.3f %10ld %10.0f\n",
+          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.3fx %8.2fx %9s %9s %9s %10.3f %10ld "
+          "%10.0f\n",
           size.name, kind.name, lines, reference.size(), c, median(flr), median(convByFloor),
           median(convByInPlace), median(iosByConv), ratio(haveAssimp, asmpByConv).c_str(),
-          ratio(writeBack, backByConv).c_str(), c / lines * 1e6, peakKb - baselineKb, budgetKb);
+          ratio(writeBack, backByConv).c_str(), ratio(writeBack, reorderedByConv).c_str(),
+          c / lines * 1e6, peakKb - baselineKb, budgetKb);
       if (!sameText) {
         std::printf("         (the iostream writer's text differs from the converter's)\n");
       }

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes as an OBJ file through obj2beetle's whole run on a
 // file system in memory, and checks what came out: a status of 0 with four
 // files that the converter's loader reads back with the counts of the
-// header (and, without triangles, a warning), or a status of 1 with one
-// message and no file at all.
+// header, saying nothing but warnings (of fanned faces, and of a model
+// without triangles), or a status of 1 with one message and no file at all.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -48,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Mesh mesh;
   check(mesh.load(io, source, "out\\", "car"));
   check(mesh.vertexCount <= 65536);
-  // A model without triangles is written with one warning; any other in
-  // silence.
-  check(mesh.faceCount == 0 ? text.rfind("obj2beetle: in.obj: warning: no faces;", 0) == 0 &&
-                                  text.find('\n') == text.size() - 1
-                            : text.empty());
+  // Nothing is said but warnings: of faces that had to be fanned, and of a
+  // model without triangles, exactly when it has none.
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = text.substr(at, end - at);
+    check(line.rfind("obj2beetle: in.obj:", 0) == 0 &&
+          line.find(": warning: ") != std::string::npos);
+  }
+  check(text.empty() || text.back() == '\n');
+  check((mesh.faceCount == 0) == (text.find(": warning: no faces;") != std::string::npos));
   const std::string& ver = files.files["out\\car.ver"];
   const std::string& tri = files.files["out\\car.tri"];
   check(ver.size() == 20u * mesh.vertexCount && tri.size() == 16u * mesh.faceCount);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "model/model_format.h"
@@ -28,6 +27,63 @@ struct PositionKeyHash {
     h = (h ^ (h >> 29) ^ key.y) * 0xBF58476D1CE4E5B9u;
     h = (h ^ (h >> 32) ^ key.z) * 0x94D049BB133111EBu;
     return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// A table from keys to numbers, by open addressing with linear probing in a
+// power of two of slots, at most half of them taken: a find costs a
+// multiplication and, mostly, one look at memory.
+template <typename Key, typename Hash>
+class FlatTable {
+ public:
+  explicit FlatTable(std::size_t entries) {
+    std::size_t slots = 16;
+    while (slots < 2 * entries) {
+      slots *= 2;
+    }
+    slots_.resize(slots);
+    mask_ = slots - 1;
+  }
+
+  // The number kept for `key`, which gets `number` when it has none yet.
+  std::uint32_t& insert(const Key& key, std::uint32_t number) {
+    Slot& slot = find(key);
+    if (!slot.taken) {
+      slot = {key, number, true};
+    }
+    return slot.number;
+  }
+
+  // The number kept for `key`, or null.
+  std::uint32_t* lookUp(const Key& key) {
+    Slot& slot = find(key);
+    return slot.taken ? &slot.number : nullptr;
+  }
+
+ private:
+  struct Slot {
+    Key key{};
+    std::uint32_t number = 0;
+    bool taken = false;
+  };
+
+  Slot& find(const Key& key) {
+    for (std::size_t at = Hash()(key) & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (!slot.taken || slot.key == key) {
+        return slot;
+      }
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+struct TriangleKeyHash {
+  std::size_t operator()(std::uint64_t key) const {
+    key = (key ^ (key >> 31)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(key ^ (key >> 32));
   }
 };
 
@@ -69,17 +125,19 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
   const std::size_t templateFaces = from.values.size();
 
   // Each distinct position of the template gets a number.
-  std::unordered_map<PositionKey, std::uint32_t, PositionKeyHash> numberOf;
-  numberOf.reserve(templateVertices);
+  FlatTable<PositionKey, PositionKeyHash> numberOf(templateVertices);
   std::vector<std::uint32_t> templateNumber(templateVertices);
+  std::uint32_t numbers = 0;
   for (std::size_t v = 0; v < templateVertices; ++v) {
-    const auto entry = numberOf.emplace(keyOf(&from.positions[3 * v]),
-                                        static_cast<std::uint32_t>(numberOf.size()));
-    templateNumber[v] = entry.first->second;
+    templateNumber[v] = numberOf.insert(keyOf(&from.positions[3 * v]), numbers);
+    numbers += templateNumber[v] == numbers ? 1 : 0;
   }
-  // The template's triangles by their key, those with the same key in their
-  // order; one whose corner lies past the positions is never matched.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  // The template's triangles by their key: the first of those with a key,
+  // and after each the next with the same key, in their order. One whose
+  // corner lies past the positions is never matched.
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  FlatTable<std::uint64_t, TriangleKeyHash> firstOf(templateFaces);
+  std::vector<std::uint32_t> nextOf(templateFaces, kNone);
   std::vector<double> corners;
   std::vector<std::uint32_t> searched;  // the template triangle of each searched one
   for (std::size_t f = 0; f < templateFaces; ++f) {
@@ -88,29 +146,31 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
         index[2] >= templateVertices) {
       continue;
     }
-    keyed.emplace_back(
-        triangleKey(templateNumber[index[0]], templateNumber[index[1]], templateNumber[index[2]]),
-        static_cast<std::uint32_t>(f));
+    searched.push_back(static_cast<std::uint32_t>(f));
     for (int k = 0; k < 3; ++k) {
       for (int axis = 0; axis < 3; ++axis) {
         corners.push_back(static_cast<double>(from.positions[3 * index[k] + axis]));
       }
     }
-    searched.push_back(static_cast<std::uint32_t>(f));
   }
-  std::sort(keyed.begin(), keyed.end());
-  // For the first of each run of equal keys, the next of the run to take.
-  std::vector<std::uint32_t> nextOfRun(keyed.size());
-  for (std::size_t k = 0; k < keyed.size(); ++k) {
-    nextOfRun[k] = static_cast<std::uint32_t>(k);
+  // Linked from the last back, so that each key leads to its first.
+  for (std::size_t k = searched.size(); k-- > 0;) {
+    const std::uint32_t f = searched[k];
+    const std::uint16_t* index = &from.positionIndices[3 * f];
+    std::uint32_t& first = firstOf.insert(
+        triangleKey(templateNumber[index[0]], templateNumber[index[1]], templateNumber[index[2]]),
+        f);
+    if (first != f) {
+      nextOf[f] = first;
+      first = f;
+    }
   }
 
   // The new positions' numbers in the template, where they are there.
   std::vector<std::uint32_t> newNumber(mesh.vertexCount, kNoPosition);
   for (std::size_t v = 0; v < mesh.vertexCount; ++v) {
-    const auto found = numberOf.find(keyOf(&mesh.positions[3 * v]));
-    if (found != numberOf.end()) {
-      newNumber[v] = found->second;
+    if (const std::uint32_t* found = numberOf.lookUp(keyOf(&mesh.positions[3 * v]))) {
+      newNumber[v] = *found;
     }
   }
 
@@ -121,17 +181,13 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
     const std::uint32_t b = newNumber[index[1]];
     const std::uint32_t c = newNumber[index[2]];
     if (a != kNoPosition && b != kNoPosition && c != kNoPosition) {
-      const std::uint64_t key = triangleKey(a, b, c);
-      const auto run =
-          std::lower_bound(keyed.begin(), keyed.end(), std::make_pair(key, std::uint32_t{0}));
-      if (run != keyed.end() && run->first == key) {
-        std::uint32_t& next = nextOfRun[static_cast<std::size_t>(run - keyed.begin())];
-        if (next < keyed.size() && keyed[next].first == key) {
-          mesh.faceValues[f] = from.values[keyed[next].second];
-          ++next;
-          ++origins.same;
-          continue;
-        }
+      std::uint32_t* found = firstOf.lookUp(triangleKey(a, b, c));
+      if (found != nullptr && *found != kNone) {
+        // Taken: the next with this key is the one to take after it.
+        mesh.faceValues[f] = from.values[*found];
+        *found = nextOf[*found];
+        ++origins.same;
+        continue;
       }
     }
     unmatched.push_back(static_cast<std::uint32_t>(f));
