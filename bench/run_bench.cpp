@@ -262,15 +262,15 @@ int main(int argc, char* argv[]) {
         convByInPlace.push_back(c / timeProgram(inPlaceRun, work).seconds);
         iosByConv.push_back(timeProgram({iostreamWriter, stem + ".inf"}, work).seconds / c);
         if (writeBack) {
-          // obj2beetle never overwrites: the set it wrote goes after each run.
-          for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
-            unlink((work + "/back" + extension).c_str());
-          }
-          const Timing timing = timeProgram(backRun, work);
-          for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
-            unlink((work + "/back" + extension).c_str());
-          }
-          const Timing reorderedTiming = timeProgram(reorderedRun, work);
+          // obj2beetle never overwrites: the set it wrote goes before each run.
+          const auto writeBackOnce = [&work](const std::vector<std::string>& command) {
+            for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+              unlink((work + "/back" + extension).c_str());
+            }
+            return timeProgram(command, work);
+          };
+          const Timing timing = writeBackOnce(backRun);
+          const Timing reorderedTiming = writeBackOnce(reorderedRun);
           if (!timing.ok || !reorderedTiming.ok) {
             std::fprintf(stderr, "run_bench: obj2beetle failed\n");
             return 1;

@@ -19,6 +19,7 @@
 #include <atomic>
 
 #include "model/file_system.h"
+#include "model/names.h"
 #include "model/temporary_name.h"
 
 namespace {
@@ -314,10 +315,7 @@ class PosixFileSystem final : public FileSystem {
 
   bool isNameTooLong(const std::string& path) override {
     const std::string target = systemPath(path);
-    const std::size_t separator = target.rfind('/');
-    const std::size_t name =
-        separator == std::string::npos ? target.size() : target.size() - separator - 1;
-    return name > NAME_MAX || target.size() >= PATH_MAX;
+    return fileNameOf(target).size() > NAME_MAX || target.size() >= PATH_MAX;
   }
 
  private:

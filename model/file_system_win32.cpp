@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "model/file_system.h"
+#include "model/names.h"
 #include "model/temporary_name.h"
 
 namespace {
@@ -295,10 +296,7 @@ class Win32FileSystem final : public FileSystem {
   bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
 
   bool isNameTooLong(const std::string& path) override {
-    const std::size_t separator = path.find_last_of("/\\");
-    const std::size_t name =
-        separator == std::string::npos ? path.size() : path.size() - separator - 1;
-    return name > NameLimits{}.name || limitsBeside(path).path < path.size();
+    return fileNameOf(path).size() > NameLimits{}.name || limitsBeside(path).path < path.size();
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/names.h"
+
 std::uint64_t mixBits(std::uint64_t value) {
   value += 0x9E3779B97F4A7C15u;
   value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -20,10 +22,8 @@ std::string temporaryPathFor(const std::string& path, std::uint64_t seed,
     drawn += kAlphabet[bits % 36];
     bits /= 36;
   }
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-  const std::string folder = path.substr(0, nameStart);
-  const std::string name = path.substr(nameStart);
+  const std::string name = fileNameOf(path);
+  const std::string folder = path.substr(0, path.size() - name.size());
   const std::size_t room =
       std::min(limits.name, limits.path > folder.size() ? limits.path - folder.size() : 0);
   if (name.size() + kSuffix <= room) {

@@ -138,24 +138,16 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
   constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
   FlatTable<std::uint64_t, TriangleKeyHash> firstOf(templateFaces);
   std::vector<std::uint32_t> nextOf(templateFaces, kNone);
-  std::vector<double> corners;
-  std::vector<std::uint32_t> searched;  // the template triangle of each searched one
+  std::vector<std::uint32_t> usable;  // the template triangles that can be found
   for (std::size_t f = 0; f < templateFaces; ++f) {
     const std::uint16_t* index = &from.positionIndices[3 * f];
-    if (index[0] >= templateVertices || index[1] >= templateVertices ||
-        index[2] >= templateVertices) {
-      continue;
-    }
-    searched.push_back(static_cast<std::uint32_t>(f));
-    for (int k = 0; k < 3; ++k) {
-      for (int axis = 0; axis < 3; ++axis) {
-        corners.push_back(static_cast<double>(from.positions[3 * index[k] + axis]));
-      }
+    if (index[0] < templateVertices && index[1] < templateVertices && index[2] < templateVertices) {
+      usable.push_back(static_cast<std::uint32_t>(f));
     }
   }
   // Linked from the last back, so that each key leads to its first.
-  for (std::size_t k = searched.size(); k-- > 0;) {
-    const std::uint32_t f = searched[k];
+  for (std::size_t k = usable.size(); k-- > 0;) {
+    const std::uint32_t f = usable[k];
     const std::uint16_t* index = &from.positionIndices[3 * f];
     std::uint32_t& first = firstOf.insert(
         triangleKey(templateNumber[index[0]], templateNumber[index[1]], templateNumber[index[2]]),
@@ -196,6 +188,16 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
     return origins;
   }
 
+  // The rest are searched for among the usable ones, numbered in their order.
+  std::vector<double> corners;
+  corners.reserve(9 * usable.size());
+  for (const std::uint32_t f : usable) {
+    for (int k = 0; k < 3; ++k) {
+      const float* p = &from.positions[3 * from.positionIndices[3 * f + k]];
+      corners.insert(corners.end(), {static_cast<double>(p[0]), static_cast<double>(p[1]),
+                                     static_cast<double>(p[2])});
+    }
+  }
   const double tolerance = roundingTolerance(from.positions);
   const NearestTriangle nearest(std::move(corners));
   for (const std::uint32_t f : unmatched) {
@@ -213,7 +215,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       ++origins.none;
       continue;
     }
-    mesh.faceValues[f] = from.values[searched[triangle]];
+    mesh.faceValues[f] = from.values[usable[triangle]];
     ++(distance <= tolerance ? origins.split : origins.nearest);
   }
   return origins;

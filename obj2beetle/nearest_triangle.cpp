@@ -143,11 +143,14 @@ bool NearestTriangle::find(const double point[3], std::size_t& triangle, double&
   }
   double best = std::numeric_limits<double>::infinity();
   std::size_t found = 0;
-  // Nodes still to visit, the nearer child of each pair on top.
-  std::vector<std::uint32_t> pending = {0};
-  while (!pending.empty()) {
-    const Node& node = nodes_[pending.back()];
-    pending.pop_back();
+  // Nodes still to visit, the nearer child of each pair on top: at most one
+  // more than the tree is deep, and a split at the middle halves a node's
+  // triangles, so 2^64 of them would not need this much.
+  std::uint32_t pending[80];
+  std::size_t waiting = 0;
+  pending[waiting++] = 0;
+  while (waiting != 0) {
+    const Node& node = nodes_[pending[--waiting]];
     // A box no nearer than the best so far holds no better triangle (an
     // equally near one counts, for its number may be lower).
     if (squaredToBox(point, node.low, node.high) > best) {
@@ -158,8 +161,8 @@ bool NearestTriangle::find(const double point[3], std::size_t& triangle, double&
       const Node& right = nodes_[node.first + 1];
       const bool leftNearer =
           squaredToBox(point, left.low, left.high) <= squaredToBox(point, right.low, right.high);
-      pending.push_back(leftNearer ? node.first + 1 : node.first);
-      pending.push_back(leftNearer ? node.first : node.first + 1);
+      pending[waiting++] = leftNearer ? node.first + 1 : node.first;
+      pending[waiting++] = leftNearer ? node.first : node.first + 1;
       continue;
     }
     for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {

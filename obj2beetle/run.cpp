@@ -95,26 +95,35 @@ std::string readTemplateHeader(FileSystem& files, const std::string& path) {
   return header;
 }
 
+// A companion of the template, named by the rules from its header's path,
+// read whole: it must hold `count` records of `recordSize` bytes.
+std::string readTemplateCompanion(FileSystem& files, const std::string& path, const char* extension,
+                                  std::uint32_t count, std::uint64_t recordSize,
+                                  const char* counted) {
+  const std::string shown = shownAs(path, extension);
+  std::string bytes;
+  readOrFail(files, folderOf(path) + baseNameOf(path) + extension, shown, bytes,
+             (std::string("it is empty, but its header counts ") + counted).c_str());
+  if (bytes.size() / recordSize < count) {
+    throw Failure{shown, "it is shorter than its " + std::to_string(count) + " records of " +
+                             std::to_string(recordSize) + " bytes"};
+  }
+  return bytes;
+}
+
 // The positions and triangles of the template, which lend the new triangles
 // their values.
 TemplateTriangles readTemplateTriangles(FileSystem& files, const std::string& path,
                                         const std::string& header) {
   const std::uint32_t vertices = u32At(header, 0);
   const std::uint32_t faces = u32At(header, 4);
-  const std::string verShown = shownAs(path, ".ver");
-  const std::string triShown = shownAs(path, ".tri");
   TemplateTriangles from;
   if (faces == 0) {
     return from;
   }
   if (vertices != 0) {
-    std::string ver;
-    readOrFail(files, folderOf(path) + baseNameOf(path) + ".ver", verShown, ver,
-               "it is empty, but its header counts vertices");
-    if (ver.size() / kVertexRecordSize < vertices) {
-      throw Failure{verShown,
-                    "it is shorter than its " + std::to_string(vertices) + " records of 20 bytes"};
-    }
+    const std::string ver =
+        readTemplateCompanion(files, path, ".ver", vertices, kVertexRecordSize, "vertices");
     // Indices of 16 bits reach no further.
     const std::size_t used = std::min<std::size_t>(vertices, kMaxVertices);
     from.positions.resize(3 * used);
@@ -126,13 +135,8 @@ TemplateTriangles readTemplateTriangles(FileSystem& files, const std::string& pa
       }
     }
   }
-  std::string tri;
-  readOrFail(files, folderOf(path) + baseNameOf(path) + ".tri", triShown, tri,
-             "it is empty, but its header counts triangles");
-  if (tri.size() / kTriangleRecordSize < faces) {
-    throw Failure{triShown,
-                  "it is shorter than its " + std::to_string(faces) + " records of 16 bytes"};
-  }
+  const std::string tri =
+      readTemplateCompanion(files, path, ".tri", faces, kTriangleRecordSize, "triangles");
   from.positionIndices.resize(3 * std::size_t{faces});
   from.values.resize(faces);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(tri.data());

@@ -38,22 +38,37 @@ void PrintTo(const Model& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ThroughBlender : public Converter, public testing::WithParamInterface<Model> {};
+class InBlender : public Converter {
+ protected:
+  bool haveBlender() { return runProcess({"blender", "--version"}, dir.string()).status == 0; }
+
+  // Converts `model` to car.obj, has Blender run `script` on it (which
+  // writes edited.obj), and writes that back with car.inf as its template:
+  // back.inf and its companions. What obj2beetle did, or what Blender did
+  // when it failed.
+  ProcessResult editedAndWrittenBack(const GeneratedModel& model, const char* script) {
+    writeModel(dir / "car", encodeModel(model));
+    EXPECT_EQ(run({"car.inf"}).out, "");
+    const ProcessResult blender =
+        runProcess({"blender", "-b", "--factory-startup", "--python-exit-code", "1", "--python",
+                    std::string(SOURCE_DIR) + "/tests/readers/" + script, "--",
+                    (dir / "car.obj").string(), (dir / "edited.obj").string()},
+                   dir.string(), {}, 120);
+    if (blender.status != 0) {
+      ADD_FAILURE() << "Blender failed: " << blender.out << blender.err;
+      return blender;
+    }
+    return runProcess({OBJ2BEETLE_PATH, "edited.obj", "back.inf", "car.inf"}, dir.string());
+  }
+};
+
+class ThroughBlender : public InBlender, public testing::WithParamInterface<Model> {};
 
 TEST_P(ThroughBlender, TheModelComesBack) {
-  if (runProcess({"blender", "--version"}, dir.string()).status != 0) {
+  if (!haveBlender()) {
     GTEST_SKIP() << "blender is not installed";
   }
-  writeModel(dir / "car", encodeModel(GetParam().make()));
-  ASSERT_EQ(run({"car.inf"}).out, "");
-  const ProcessResult blender =
-      runProcess({"blender", "-b", "--factory-startup", "--python-exit-code", "1", "--python",
-                  std::string(SOURCE_DIR) + "/tests/readers/blender_export.py", "--",
-                  (dir / "car.obj").string(), (dir / "edited.obj").string()},
-                 dir.string(), {}, 120);
-  ASSERT_EQ(blender.status, 0) << blender.out << blender.err;
-  const ProcessResult back =
-      runProcess({OBJ2BEETLE_PATH, "edited.obj", "back.inf", "car.inf"}, dir.string());
+  const ProcessResult back = editedAndWrittenBack(GetParam().make(), "blender_export.py");
   ASSERT_EQ(back.status, 0) << back.err;
   ASSERT_EQ(run({"back.inf"}).out, "");
 
@@ -145,20 +160,11 @@ bool liesOn(const Triangles& t, std::size_t f, const std::array<double, 3>& p, d
 // An edit in Blender that reorders the faces (two materials) and splits one
 // (a subdivision): every triangle written back carries the value of the
 // template triangle it lies on.
-TEST_F(Converter, ValuesFollowTheirTrianglesThroughBlender) {
-  if (runProcess({"blender", "--version"}, dir.string()).status != 0) {
+TEST_F(InBlender, ValuesFollowTheirTriangles) {
+  if (!haveBlender()) {
     GTEST_SKIP() << "blender is not installed";
   }
-  writeModel(dir / "car", encodeModel(makeCube()));
-  ASSERT_EQ(run({"car.inf"}).out, "");
-  const ProcessResult blender =
-      runProcess({"blender", "-b", "--factory-startup", "--python-exit-code", "1", "--python",
-                  std::string(SOURCE_DIR) + "/tests/readers/blender_edit.py", "--",
-                  (dir / "car.obj").string(), (dir / "edited.obj").string()},
-                 dir.string(), {}, 120);
-  ASSERT_EQ(blender.status, 0) << blender.out << blender.err;
-  const ProcessResult back =
-      runProcess({OBJ2BEETLE_PATH, "edited.obj", "back.inf", "car.inf"}, dir.string());
+  const ProcessResult back = editedAndWrittenBack(makeCube(), "blender_edit.py");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_NE(back.err.find(" split from one, 0 new ones take their nearest's"), std::string::npos)
       << back.err;
