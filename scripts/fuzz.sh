@@ -27,9 +27,10 @@ if [ "${3:-1}" -gt 1 ]; then
   jobs=("-fork=$3")
 fi
 
-CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBEETLE2OBJ_FUZZ=ON \
-  -DBEETLE2OBJ_TESTS=OFF >/dev/null
-cmake --build build/fuzz --target "$fuzzer" "$seeder" -j "$(nproc)" >/dev/null
+source scripts/lib.sh
+step "configuring build/fuzz" env CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBEETLE2OBJ_FUZZ=ON -DBEETLE2OBJ_TESTS=OFF
+step "building the fuzzer $fuzzer" cmake --build build/fuzz --target "$fuzzer" "$seeder" -j "$(nproc)"
 cd build/fuzz
 rm -rf "seeds-$target"
 mkdir -p "seeds-$target" "$corpus"

@@ -1,5 +1,40 @@
 # Sourced by the scripts (from the project's root): what they share.
 
+# The tests handle names in many scripts (folders named in Japanese, the
+# page's files, Wine's command lines): one UTF-8 locale, present on every
+# Debian, whatever the caller's. A test that needs another sets its own.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+# Runs a step with its output kept aside; when it fails, shows the tail of
+# that output and one line naming the step, and ends the script (status 1).
+#   step WHAT COMMAND...
+step() {
+  local what=$1 log
+  shift
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    rm -f "$log"
+    echo "test: FAILED: $what"
+    exit 1
+  fi
+  rm -f "$log"
+}
+
+# Installs what a part of the tests needs (scripts/setup.sh PART). As root a
+# failure ends the run, FAILED; without root the part is skipped: it says so
+# and returns 1.
+#   setup_part PART WHAT
+setup_part() {
+  bash scripts/setup.sh "$1" && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "test: FAILED: installing what $2 needs (scripts/setup.sh $1)"
+    exit 1
+  fi
+  echo "test: SKIPPED $2: not root, and scripts/setup.sh $1 names what is missing"
+  return 1
+}
+
 # The project's version, from CMakeLists.txt alone.
 project_version() {
   sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
@@ -26,8 +61,8 @@ build_windows() {
   local arch=$1 dir=$2
   local first=()
   [ -f "$dir/CMakeCache.txt" ] || first=(-DCMAKE_TOOLCHAIN_FILE="$(windows_toolchain "$arch")")
-  cmake -S . -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$dir" --target beetle2obj obj2beetle -j "$(nproc)" >/dev/null
+  step "configuring $dir" cmake -S . -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=Release
+  step "building $dir" cmake --build "$dir" --target beetle2obj obj2beetle -j "$(nproc)"
 }
 
 # Runs a command, and once more if it fails, saying so: for the parts that
@@ -41,19 +76,27 @@ twice() {
   "$@"
 }
 
-# Starts Xvfb on the first free display from FIRST on, exports DISPLAY, and
-# waits until it takes connections; its process id is in $xvfb.
-#   start_xvfb FIRST
+# Starts Xvfb on a display it finds free (-displayfd: it reports the number
+# once it takes connections), exports DISPLAY, and ends the script when the
+# server did not start; its process id is in $xvfb. A free lock file is not
+# enough: in a chroot another server may hold the display's socket.
 start_xvfb() {
-  local display=$1
-  while [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local number
+  number=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$number.log" 2>&1 &
   xvfb=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
+  for _ in $(seq 1 200); do
+    grep -q '^[0-9][0-9]*$' "$number" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
   done
+  if ! grep -q '^[0-9][0-9]*$' "$number" || ! kill -0 "$xvfb" 2>/dev/null; then
+    tail -n 20 "$number.log"
+    rm -f "$number" "$number.log"
+    echo "test: FAILED: Xvfb did not start"
+    exit 1
+  fi
+  DISPLAY=":$(cat "$number")"
+  export DISPLAY
+  rm -f "$number" "$number.log"
 }

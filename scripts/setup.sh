@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what a part of the build needs, from Debian's archive, when it is
-# missing. Installing needs root; otherwise it names what is missing and
-# fails (status 1).
-#   scripts/setup.sh           the build tools and test libraries
+# missing. Each need is checked by what uses it (a header, a program, a
+# library that links), not by a neighbouring file. Installing needs root;
+# without it, it names what is missing and fails (status 1). As root, a
+# failed installation fails too (status 1), after the tail of apt's output.
+#   scripts/setup.sh           the build tools, the test libraries and the locale sources
+#   scripts/setup.sh format    clang-format and git, for the format check
 #   scripts/setup.sh windows   the MinGW-w64 cross compilers (x64 and x86) and Wine (64- and 32-bit)
 #   scripts/setup.sh release   zip, dpkg-deb, dpkg-shlibdeps, lintian, man and groff, for the
 #                              release archives
@@ -13,80 +16,119 @@
 #   scripts/setup.sh web       emscripten, Node.js with npm, Chromium, and Firefox with Xvfb,
 #                              for the page
 #                              (its npm packages come with scripts/build-web.sh)
+#   scripts/setup.sh fresh     mmdebstrap, for scripts/test-fresh.sh
 set -euo pipefail
 
-have() { command -v "$1" >/dev/null 2>&1; }
-need=()
-case "${1:-core}" in
-  core)
-    have cmake || need+=(cmake)
-    have g++ || need+=(g++)
-    have make || need+=(make)
-    [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-    [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-    [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-    have localedef || need+=(locales)
-    have python3 || need+=(python3)
-    ;;
-  windows)
-    have x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
-    have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
-    have i686-w64-mingw32-g++ || need+=(g++-mingw-w64-i686)
-    have i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
-    { have wine && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
-    # The 32-bit Wine, for the x86 program; its packages are i386 ones.
-    [ -x /usr/lib/wine/wine ] || need+=(wine32:i386)
-    ;;
-  release)
-    have dpkg-deb || need+=(dpkg)
-    have zip || need+=(zip)
-    have unzip || need+=(unzip)
-    have man || need+=(man-db)
-    have groff || need+=(groff)
-    have file || need+=(file)
-    have dpkg-shlibdeps || need+=(dpkg-dev)
-    have objcopy || need+=(binutils)
-    have lintian || need+=(lintian)
-    ;;
-  gui)
-    have Xvfb || need+=(xvfb)
-    have xdotool || need+=(xdotool)
-    have zenity || need+=(zenity)
-    have import || need+=(imagemagick)
-    ;;
-  proof)
-    have clang++ || need+=(clang)
-    compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null ||
-      need+=(libclang-rt-14-dev)
-    have valgrind || need+=(valgrind)
-    have assimp || need+=(assimp-utils)
-    [ -f /usr/include/assimp/cimport.h ] || need+=(libassimp-dev)
-    [ -f /usr/include/tiny_obj_loader.h ] || need+=(libtinyobjloader-dev)
-    have blender || need+=(blender)
-    ;;
-  blender)
-    have blender || need+=(blender)
-    [ -f /usr/lib/python3/dist-packages/numpy/__init__.py ] || need+=(python3-numpy)
-    have pyflakes3 || need+=(pyflakes3)
-    have pycodestyle || need+=(pycodestyle)
-    have zip || need+=(zip)
-    ;;
-  web)
-    have emcc || need+=(emscripten)
-    # emscripten's optimiser needs acorn, which Debian keeps apart.
-    [ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
-    have node || need+=(nodejs)
-    have npm || need+=(npm)
-    have chromium || need+=(chromium)
-    have firefox-esr || need+=(firefox-esr)
-    have Xvfb || need+=(xvfb)
-    ;;
-  *)
-    echo "usage: scripts/setup.sh [core|windows|release|gui|proof|blender|web]" >&2
-    exit 2
-    ;;
-esac
+part=${1:-core}
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
 
+have() { command -v "$1" >/dev/null 2>&1; }
+# Whether a C++ program links with these arguments: COMPILER SOURCE ARGS...
+links() {
+  local compiler=$1 source=$2
+  shift 2
+  have "$compiler" && printf '%s\n' "$source" >"$probe/probe.cpp" &&
+    "$compiler" "$probe/probe.cpp" -o "$probe/probe" "$@" >/dev/null 2>&1
+}
+# The major version of the installed clang, or of the one apt would install.
+clang_major() {
+  if have clang++; then
+    clang++ -dumpversion | cut -d. -f1
+  else
+    apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' |
+      head -n 1 | grep . || echo N  # N until apt's lists are read
+  fi
+}
+
+# Fills `need` with the packages of the part that are missing.
+missing() {
+  need=()
+  case "$part" in
+    core)
+      have cmake || need+=(cmake)
+      have g++ || need+=(g++)
+      have make || need+=(make)
+      [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+      [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+      [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+      # localedef makes the test's locale from these sources.
+      { have localedef && [ -f /usr/share/i18n/charmaps/UTF-8.gz ] &&
+        [ -f /usr/share/i18n/locales/de_DE ]; } || need+=(locales)
+      have python3 || need+=(python3)
+      ;;
+    format)
+      have clang-format || need+=(clang-format)
+      have git || need+=(git)
+      ;;
+    windows)
+      have x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
+      have x86_64-w64-mingw32-windres || need+=(binutils-mingw-w64-x86-64)
+      have i686-w64-mingw32-g++ || need+=(g++-mingw-w64-i686)
+      have i686-w64-mingw32-windres || need+=(binutils-mingw-w64-i686)
+      { have wine && [ -x /usr/lib/wine/wine64 ]; } || need+=(wine wine64)
+      # The 32-bit Wine, for the x86 program; its packages are i386 ones.
+      [ -x /usr/lib/wine/wine ] || need+=(wine32:i386)
+      ;;
+    release)
+      have dpkg-deb || need+=(dpkg)
+      have zip || need+=(zip)
+      have unzip || need+=(unzip)
+      have man || need+=(man-db)
+      have groff || need+=(groff)
+      have file || need+=(file)
+      have dpkg-shlibdeps || need+=(dpkg-dev)
+      have objcopy || need+=(binutils)
+      have lintian || need+=(lintian)
+      ;;
+    gui)
+      have Xvfb || need+=(xvfb)
+      have xdotool || need+=(xdotool)
+      have zenity || need+=(zenity)
+      have import || need+=(imagemagick)
+      ;;
+    proof)
+      have clang++ || need+=(clang)
+      # libFuzzer's runtime comes apart from clang, named after its version.
+      links clang++ 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+        -fsanitize=fuzzer || need+=("libclang-rt-$(clang_major)-dev")
+      have valgrind || need+=(valgrind)
+      have assimp || need+=(assimp-utils)
+      [ -f /usr/include/assimp/cimport.h ] || need+=(libassimp-dev)
+      # assimp's CMake files name the zlib development library without
+      # depending on it.
+      links g++ 'int main() {}' -lz || need+=(zlib1g-dev)
+      [ -f /usr/include/tiny_obj_loader.h ] || need+=(libtinyobjloader-dev)
+      have blender || need+=(blender)
+      ;;
+    blender)
+      have blender || need+=(blender)
+      [ -f /usr/lib/python3/dist-packages/numpy/__init__.py ] || need+=(python3-numpy)
+      have pyflakes3 || need+=(pyflakes3)
+      have pycodestyle || need+=(pycodestyle)
+      have zip || need+=(zip)
+      ;;
+    web)
+      have emcc || need+=(emscripten)
+      # emscripten's optimiser needs acorn, which Debian keeps apart.
+      [ -d /usr/share/nodejs/acorn ] || need+=(node-acorn)
+      have node || need+=(nodejs)
+      have npm || need+=(npm)
+      have chromium || need+=(chromium)
+      have firefox-esr || need+=(firefox-esr)
+      have Xvfb || need+=(xvfb)
+      ;;
+    fresh)
+      have mmdebstrap || need+=(mmdebstrap)
+      ;;
+    *)
+      echo "usage: scripts/setup.sh [core|format|windows|release|gui|proof|blender|web|fresh]" >&2
+      exit 2
+      ;;
+  esac
+}
+
+missing
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
 fi
@@ -94,10 +136,32 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "setup: missing ${need[*]}; install them (apt-get install ${need[*]}) or run as root" >&2
   exit 1
 fi
-echo "setup: installing ${need[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if [[ " ${need[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  dpkg --add-architecture i386
-fi
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+# apt's output, shown only when it fails.
+apt_get() {
+  if ! apt-get "$@" >"$probe/apt.log" 2>&1; then
+    tail -n 30 "$probe/apt.log" >&2
+    echo "setup: apt-get $1 failed" >&2
+    exit 1
+  fi
+}
+updated=no
+# A name found only once others are in (the clang runtime after clang) needs
+# a second round.
+for _ in 1 2; do
+  echo "setup: installing ${need[*]}"
+  if [[ " ${need[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+    updated=no
+  fi
+  if [ "$updated" = no ]; then
+    apt_get update
+    updated=yes
+    missing  # names found through apt's lists
+  fi
+  apt_get install -y --no-install-recommends "${need[@]}"
+  missing
+  [ ${#need[@]} -eq 0 ] && exit 0
+done
+echo "setup: still missing after installing: ${need[*]}" >&2
+exit 1

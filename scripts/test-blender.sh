@@ -10,14 +10,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 native=$(realpath "${1:-build/test}")
 
-if ! bash scripts/setup.sh blender; then
-  echo "test: SKIPPED the Blender add-on: Blender, numpy, pyflakes or pycodestyle is missing"
-  exit 0
-fi
+source scripts/lib.sh
+setup_part blender "the Blender add-on" || exit 0
 echo "== blender add-on"
 pyflakes3 blender
 pycodestyle --max-line-length=100 blender
-source scripts/lib.sh
 version=$(project_version)
 /usr/bin/python3 - "$version" <<'PYTHON'
 import ast

@@ -10,13 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${1:-build/test}
 
-if ! bash scripts/setup.sh gui; then
-  echo "test: SKIPPED the chooser tests in real windows: Xvfb, xdotool, zenity or ImageMagick is missing"
-  exit 0
-fi
-
 source scripts/lib.sh
-start_xvfb 90
+setup_part gui "the chooser tests in real windows" || exit 0
+
+start_xvfb
 cleanup() {
   kill "$xvfb" 2>/dev/null || true
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi

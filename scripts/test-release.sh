@@ -12,13 +12,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib.sh
 export LC_ALL=C
 
-if ! { bash scripts/setup.sh && bash scripts/setup.sh windows && bash scripts/setup.sh release &&
-  bash scripts/setup.sh web && bash scripts/setup.sh blender; }; then
-  echo "test: SKIPPED the release archives: a tool they need is missing (see above)"
-  exit 0
-fi
+for part in core windows release web blender; do
+  setup_part "$part" "the release archives" || exit 0
+done
 if ! git diff --quiet HEAD -- . 2>/dev/null; then
   echo "test: the release check builds from the last commit; uncommitted changes are not in it"
 fi
@@ -34,7 +33,6 @@ for clone in first "second clone"; do
   bash "$scratch/$clone/scripts/release.sh" >"$scratch/$clone.log" 2>&1 ||
     { cat "$scratch/$clone.log"; echo "test: FAILED: scripts/release.sh"; exit 1; }
 done
-source scripts/lib.sh
 version=$(project_version)
 dist=$scratch/first/dist
 web_page=beetle2obj-$version-web.html

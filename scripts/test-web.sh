@@ -8,10 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${1:-build/test}
 
-if ! bash scripts/setup.sh web; then
-  echo "test: SKIPPED the page in the browser: emscripten, Node.js, Chromium, Firefox or Xvfb is missing (see above)"
-  exit 0
-fi
+source scripts/lib.sh
+setup_part web "the page in the browser" || exit 0
 echo "== web"
 bash scripts/build-web.sh build/web/beetle2obj-web.html build/web
 # One float bit pattern in 1024, each exponent with both signs.
@@ -20,8 +18,7 @@ node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/ar
 
 # The main checks again in Firefox, headful on a virtual display, where it
 # draws WebGL (headless Firefox has none).
-source scripts/lib.sh
-start_xvfb 70
+start_xvfb
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 echo "== web in Firefox"
 PAGE_BROWSER=firefox node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox

@@ -9,12 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 native=${1:-build/test}
 
-if ! bash scripts/setup.sh windows; then
-  echo "test: SKIPPED the Windows part: MinGW-w64 or Wine is missing (see above)"
-  exit 0
-fi
-
 source scripts/lib.sh
+setup_part windows "the Windows part" || exit 0
+
 version=$(project_version)
 for arch in x64 x86; do
   case $arch in

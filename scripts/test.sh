@@ -13,31 +13,35 @@
 #     programs;
 #   - the release archives, built twice from clones and checked as a user
 #     would use them.
-# What it needs it installs when it runs as root; a part it cannot run it
-# names as SKIPPED.
+# What it needs it installs when it runs as root, and a part whose packages
+# cannot be installed then fails the run; without root, a part it cannot run
+# it names as SKIPPED. Every part runs in the UTF-8 locale C.UTF-8, whatever
+# the caller's (the locale test sets its own). A step that fails shows the
+# tail of its output and a line "test: FAILED: STEP".
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 
-bash scripts/setup.sh
+bash scripts/setup.sh || { echo "test: FAILED: installing the build tools (scripts/setup.sh)"; exit 1; }
 proof=yes
-bash scripts/setup.sh proof || proof=no
+setup_part proof "valgrind, the fuzzers and the OBJ reader tests" || proof=no
 
 # A locale with a decimal comma, to show that none changes the output.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   if [ "$(id -u)" -eq 0 ]; then
-    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    step "making the locale de_DE.UTF-8" localedef -i de_DE -f UTF-8 de_DE.UTF-8
   else
     echo "test: locale de_DE.UTF-8 missing and not root: the locale test will be skipped"
   fi
 fi
 
-if command -v clang-format >/dev/null 2>&1; then
-  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+if setup_part format "the format check"; then
+  git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror ||
+    { echo "test: FAILED: the format check (clang-format -i on the files above)"; exit 1; }
   echo "test: sources are formatted as .clang-format says"
-else
-  echo "test: SKIPPED the format check: clang-format is missing"
 fi
-python3 scripts/check_links.py README.md doc/DEVELOPING.md
+python3 scripts/check_links.py README.md doc/DEVELOPING.md ||
+  { echo "test: FAILED: the documents' links"; exit 1; }
 echo "test: every relative link of the documents leads to its file and heading"
 
 jobs=$(nproc)
@@ -45,11 +49,11 @@ run_suite() {
   local dir=$1
   shift
   echo "== $dir"
-  cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" >/dev/null
+  step "configuring $dir" cmake -S . -B "$dir" "$@"
+  step "building $dir" cmake --build "$dir" -j "$jobs"
   if ! ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 >"$dir/ctest.log" 2>&1; then
     cat "$dir/ctest.log"
-    echo "test: FAILED in $dir"
+    echo "test: FAILED: the tests in $dir"
     exit 1
   fi
   grep -E 'tests passed' "$dir/ctest.log"
@@ -68,7 +72,7 @@ if [ "$proof" = yes ]; then
   bash scripts/fuzz.sh 60
   bash scripts/fuzz.sh 30 obj
 else
-  echo "test: SKIPPED valgrind and the fuzzer: clang, libFuzzer or valgrind is missing"
+  echo "test: SKIPPED valgrind and the fuzzers"
 fi
 
 bash scripts/test-windows.sh build/test

@@ -29,6 +29,8 @@ std::string contentsOf(std::FILE* file) {
 
 [[noreturn]] void startChild(const std::vector<std::string>& args, const ProcessOptions& options,
                              int out, int err) {
+  // A group of its own (a session, with a terminal): what it starts in turn
+  // (a dialog's process, a launcher's helpers) can be ended with it.
   if (options.terminal >= 0) {
     ::setsid();
     ::ioctl(options.terminal, TIOCSCTTY, 0);
@@ -36,6 +38,7 @@ std::string contentsOf(std::FILE* file) {
       ::_exit(127);
     }
   } else {
+    ::setpgid(0, 0);
     const int in = ::open("/dev/null", O_RDONLY);
     if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(err, 2) < 0) {
       ::_exit(127);
@@ -68,6 +71,13 @@ std::string contentsOf(std::FILE* file) {
   ::_exit(127);
 }
 
+// Ends the child's whole group, or the child alone when it has none yet.
+void killGroup(pid_t pid) {
+  if (::kill(-pid, SIGKILL) != 0) {
+    ::kill(pid, SIGKILL);
+  }
+}
+
 long long nowMs() {
   timespec t;
   ::clock_gettime(CLOCK_MONOTONIC, &t);
@@ -78,7 +88,7 @@ long long nowMs() {
 
 ChildProcess::~ChildProcess() {
   if (pid_ > 0 && !ended()) {
-    ::kill(pid_, SIGKILL);
+    killGroup(pid_);
     ::waitpid(pid_, &status_, 0);
   }
   for (std::FILE* file : {out_, err_}) {
@@ -98,6 +108,9 @@ bool ChildProcess::start(const std::vector<std::string>& args, const ProcessOpti
   pid_ = ::fork();
   if (pid_ == 0) {
     startChild(args, options, fileno(out_), fileno(err_));
+  }
+  if (pid_ > 0 && options.terminal < 0) {
+    ::setpgid(pid_, pid_);  // as the child does, so that no kill comes before it
   }
   return pid_ > 0;
 }
@@ -125,7 +138,7 @@ ProcessResult ChildProcess::wait(int seconds) {
   while (!ended()) {
     if (!timedOut && nowMs() > deadline) {
       timedOut = true;
-      ::kill(pid_, SIGKILL);
+      killGroup(pid_);  // no child of it stays behind
     }
     const timespec pause{0, 2000000};
     ::nanosleep(&pause, nullptr);

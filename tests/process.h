@@ -45,7 +45,7 @@ class ChildProcess {
   ChildProcess() = default;
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess();  // kills a child still running
+  ~ChildProcess();  // kills a child still running, with what it started
 
   // Starts args[0] (looked up on the PATH when it has no slash); standard
   // input is closed unless a terminal is given.
@@ -54,7 +54,8 @@ class ChildProcess {
   bool ended();
   // Sends the child a signal.
   void signal(int number);
-  // Waits at most `seconds`, then kills the child.
+  // Waits at most `seconds`, then kills the child and what it started (its
+  // process group).
   ProcessResult wait(int seconds = 60);
 
  private:
