@@ -44,7 +44,9 @@ def main():
         fail("texture coordinates missing")
     if not mesh.has_custom_normals:
         fail("normals missing")
-    mesh.calc_normals_split()
+    # Up to 4.0 corner normals are computed on request; later they are kept.
+    if hasattr(mesh, "calc_normals_split"):
+        mesh.calc_normals_split()
     uvs = mesh.uv_layers[0].data
 
     for f, polygon in enumerate(mesh.polygons):
