@@ -20,9 +20,12 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n"
+    "       obj2beetle MODEL.obj\n"
     "Writes the OBJ file MODEL.obj as a model file set: OUTPUT.inf and the .ver,\n"
     "the .nor and the .tri beside it. TEMPLATE.inf, the model file set the OBJ\n"
-    "file was made from, lends the bytes whose meaning is unknown. Existing files\n"
+    "file was made from, lends the bytes whose meaning is unknown. Given MODEL.obj\n"
+    "alone, it writes MODEL.inf beside it, or, when that exists, takes it as the\n"
+    "template and writes MODEL-2.inf (or the next free number). Existing files\n"
     "are never overwritten.\n";
 
 // A failure the run reports and ends with.
@@ -215,14 +218,51 @@ void writeAll(FileSystem& files, const std::string (&paths)[4], const std::strin
   }
 }
 
-// Writes the model file set; a warning, if any, goes to `errors`.
-void convert(const char* const argv[], int argc, FileSystem& files, std::ostream& errors) {
-  const std::string model = argv[1];
-  const std::string header = argv[2];
-  const std::string folder = folderOf(header);
-  const std::string baseName = baseNameOf(header);
-  const std::string paths[4] = {header, folder + baseName + ".ver", folder + baseName + ".nor",
-                                folder + baseName + ".tri"};
+// The paths of the four files of the set whose header is `header`, by the
+// naming rules.
+struct SetPaths {
+  explicit SetPaths(const std::string& header)
+      : paths{header, folderOf(header) + baseNameOf(header) + ".ver",
+              folderOf(header) + baseNameOf(header) + ".nor",
+              folderOf(header) + baseNameOf(header) + ".tri"} {}
+  std::string paths[4];
+};
+
+// The names for MODEL.obj given alone (see run.h): the set's header, and the
+// template's when one stands beside it (empty otherwise).
+struct BesideNames {
+  std::string header;
+  std::string templateHeader;
+};
+
+BesideNames namesBeside(FileSystem& files, const std::string& model) {
+  const auto isFree = [&files](const std::string& header) {
+    const SetPaths set(header);
+    return std::none_of(std::begin(set.paths), std::end(set.paths),
+                        [&files](const std::string& path) { return files.exists(path); });
+  };
+  BesideNames names;
+  names.header = shownAs(model, ".inf");
+  if (files.exists(SetPaths(names.header).paths[0])) {
+    names.templateHeader = names.header;
+  } else if (isFree(names.header)) {
+    return names;
+  }
+  for (int number = 2; number < 10000; ++number) {
+    names.header = shownAs(model, ("-" + std::to_string(number) + ".inf").c_str());
+    if (isFree(names.header)) {
+      return names;
+    }
+  }
+  throw Failure{model, "there is no free name for a model file set beside it; nothing was written"};
+}
+
+// Writes the model file set, with the template's bytes when there is a
+// `templatePath`; a warning, if any, goes to `errors`.
+void convert(const std::string& model, const std::string& header, const char* templatePath,
+             FileSystem& files, std::ostream& errors) {
+  const SetPaths set(header);
+  const std::string(&paths)[4] = set.paths;
   const std::string shown[4] = {header, shownAs(header, ".ver"), shownAs(header, ".nor"),
                                 shownAs(header, ".tri")};
   for (int k = 1; k < 4; ++k) {
@@ -238,7 +278,9 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
                     "it exists already; nothing was written (obj2beetle never overwrites)"};
     }
   }
-  const std::string templateHeader = argc > 3 ? readTemplateHeader(files, argv[3]) : std::string();
+  const bool withTemplate = templatePath != nullptr;
+  const std::string templateHeader =
+      withTemplate ? readTemplateHeader(files, templatePath) : std::string();
 
   std::string text;
   readOrFail(files, model, model, text, nullptr);
@@ -260,10 +302,10 @@ void convert(const char* const argv[], int argc, FileSystem& files, std::ostream
   }
   // What the run says goes out once all four files are written.
   std::ostringstream notes;
-  if (argc > 3) {
-    applyTemplateValues(files, argv[3], templateHeader, model, mesh, notes);
+  if (withTemplate) {
+    applyTemplateValues(files, templatePath, templateHeader, model, mesh, notes);
   }
-  const std::string headerTail = argc > 3 ? templateHeader.substr(kHeaderSize) : std::string();
+  const std::string headerTail = withTemplate ? templateHeader.substr(kHeaderSize) : std::string();
   const ModelFileBytes encoded = encodeMesh(mesh, headerTail);
   const std::string* bytes[4] = {&encoded.inf, &encoded.ver, &encoded.nor, &encoded.tri};
   writeAll(files, paths, shown, bytes);
@@ -297,14 +339,27 @@ int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& outp
     output.flush();
     return 0;
   }
-  if (argc < 3 || argc > 4 || namesAnObjFile(argv[2])) {
+  const bool beside = argc == 2 && namesAnObjFile(argv[1]);
+  if (!beside && (argc < 3 || argc > 4 || namesAnObjFile(argv[2]))) {
     errors << kUsage;
     errors.flush();
     return 2;
   }
   int status = 0;
   try {
-    convert(argv, argc, io.files, errors);
+    if (beside) {
+      const BesideNames names = namesBeside(io.files, argv[1]);
+      convert(argv[1], names.header,
+              names.templateHeader.empty() ? nullptr : names.templateHeader.c_str(), io.files,
+              errors);
+      errors << "obj2beetle: wrote " << shownName(names.header) << " and its .ver, .nor and .tri";
+      if (!names.templateHeader.empty()) {
+        errors << ", with " << shownName(names.templateHeader) << " as the template";
+      }
+      errors << '\n';
+    } else {
+      convert(argv[1], argv[2], argc > 3 ? argv[3] : nullptr, io.files, errors);
+    }
   } catch (const Failure& failure) {
     errors << "obj2beetle: " << shownName(failure.file);
     if (failure.line != 0) {

@@ -1,6 +1,7 @@
 // The whole run of obj2beetle, callable from a test:
 //
 //   obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]
+//   obj2beetle MODEL.obj    beside it (a file dropped on the program): see below
 //   obj2beetle --help       the usage on `output`, status 0
 //   obj2beetle --version    "obj2beetle VERSION" on `output`, status 0
 //
@@ -24,6 +25,13 @@
 // '\\' continued), or "obj2beetle: FILE: what is wrong" where no one line is
 // at fault; a file name shows the folder as given, its control bytes
 // escaped. It never overwrites, and writes all four files or none.
+//
+// Given MODEL.obj alone, it names the set itself, beside the OBJ file, from
+// the OBJ file's base name (the converter's naming rule): MODEL.inf and its
+// companions when none of the four exists; otherwise, when MODEL.inf exists
+// (the model the OBJ file was made from), with it as the template, the first
+// of MODEL-2.inf, MODEL-3.inf, ... whose four files are all free (no further
+// full stop: it would end the base name). It then says what it wrote.
 #pragma once
 
 #include <ostream>
@@ -31,3 +39,7 @@
 #include "model/io.h"
 
 int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& output);
+
+// The same on the platform's file system, standard output and standard
+// error.
+int runObj2Beetle(int argc, const char* const argv[]);

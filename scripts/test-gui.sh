@@ -32,13 +32,14 @@ gui_tests() {
 }
 
 echo "== chooser in a window: zenity"
-env -u CONVERTER -u CONVERTER_LAUNCHER bash -c "$(declare -f twice gui_tests); native=$native; gui_tests"
+env -u CONVERTER -u OBJ2BEETLE -u CONVERTER_LAUNCHER bash -c "$(declare -f twice gui_tests); native=$native; gui_tests"
 
 if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
   source scripts/wine-prefix.sh
-  for program in build/windows/beetle2obj.exe build/windows-x86/beetle2obj.exe; do
-    echo "== chooser in a window: the Windows dialog under Wine, $program"
-    export CONVERTER="$PWD/$program" CONVERTER_LAUNCHER=wine
+  for build in build/windows build/windows-x86; do
+    echo "== chooser and console windows: the Windows programs under Wine, $build"
+    export CONVERTER="$PWD/$build/beetle2obj.exe" OBJ2BEETLE="$PWD/$build/obj2beetle.exe"
+    export CONVERTER_LAUNCHER=wine
     gui_tests
   done
 else

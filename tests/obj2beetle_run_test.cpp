@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "model/file_system_memory.h"
@@ -75,7 +76,7 @@ TEST_F(Obj2Beetle, CompanionsFollowTheNamingRules) {
 
 TEST_F(Obj2Beetle, WrongUsageShowsTheUsageWithStatus2) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                               {"car.obj"},
+                                               {"car.inf"},
                                                {"a", "b", "c", "d"},
                                                {"car.obj", "x.obj"},
                                                {"car.obj", "m\\X.Obj", "old.inf"}}) {
@@ -83,6 +84,115 @@ TEST_F(Obj2Beetle, WrongUsageShowsTheUsageWithStatus2) {
     EXPECT_EQ(errors.str().rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
   }
   EXPECT_TRUE(files.created.empty());
+}
+
+// Given the OBJ file alone (a file dropped on the program), the set goes
+// beside it, named after it; a model of that name is the template, and the
+// set gets the next free number instead. Nothing is replaced.
+struct BesideCase {
+  const char* name;
+  const char* model;  // the OBJ file given
+  std::map<std::string, std::string> before;
+  const char* header;   // the header written
+  std::uint32_t value;  // the triangle's value in it
+  const char* message;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Beside : public Obj2Beetle, public testing::WithParamInterface<BesideCase> {};
+
+// The model the OBJ file was made from: its one triangle has the value 7.
+ModelFiles triangleModel() {
+  GeneratedModel model;
+  for (const auto& p : std::vector<std::array<float, 2>>{{0, 0}, {1, 0}, {0, 1}}) {
+    model.vertices.push_back({p[0], p[1], 0, 0, 0, 0, 0, 1});
+  }
+  model.triangles.push_back({{0, 2, 1}, {0, 2, 1}, 7});
+  return encodeModel(model);
+}
+
+std::map<std::string, std::string> setNamed(const std::string& stem) {
+  const ModelFiles set = triangleModel();
+  return {{stem + ".inf", set.inf},
+          {stem + ".ver", set.ver},
+          {stem + ".nor", set.nor},
+          {stem + ".tri", set.tri}};
+}
+
+std::map<std::string, std::string> plus(std::map<std::string, std::string> files,
+                                        const std::map<std::string, std::string>& more) {
+  files.insert(more.begin(), more.end());
+  return files;
+}
+
+const BesideCase kBesideCases[] = {
+    {"FreeNamesAreTheObjFilesOwn",
+     "m\\edited.obj",
+     {},
+     "m\\edited.inf",
+     0,
+     "obj2beetle: wrote m\\edited.inf and its .ver, .nor and .tri\n"},
+    {"TheModelOfThatNameIsTheTemplate", "m\\edited.obj", setNamed("m\\edited"), "m\\edited-2.inf",
+     7,
+     "obj2beetle: wrote m\\edited-2.inf and its .ver, .nor and .tri, with m\\edited.inf as "
+     "the template\n"},
+    {"TakenNumbersAreSkipped", "edited.obj",
+     plus(setNamed("edited"), {{"edited-2.tri", ""}, {"edited-3.inf", ""}}), "edited-4.inf", 7,
+     "obj2beetle: wrote edited-4.inf and its .ver, .nor and .tri, with edited.inf as the "
+     "template\n"},
+    {"ACompanionAloneIsNoTemplate",
+     "edited.obj",
+     {{"edited.nor", ""}},
+     "edited-2.inf",
+     0,
+     "obj2beetle: wrote edited-2.inf and its .ver, .nor and .tri\n"},
+    // After a folder the base name ends at the first full stop: m\my.car.inf
+    // would read m\my.ver.
+    {"TheBaseNameEndsAsTheRulesSay",
+     "m\\my.car.obj",
+     {},
+     "m\\my.inf",
+     0,
+     "obj2beetle: wrote m\\my.inf and its .ver, .nor and .tri\n"},
+};
+
+TEST_P(Beside, TheSetGoesBesideTheObjFile) {
+  const BesideCase& c = GetParam();
+  files.files = c.before;
+  files.files[c.model] = kTriangleObj;
+  EXPECT_EQ(run({c.model}), 0);
+  EXPECT_EQ(errors.str(), c.message);
+  const std::string header = c.header;
+  const std::string stem = header.substr(0, header.size() - 4);
+  ASSERT_EQ(written(stem).size(), 4u);
+  EXPECT_EQ(files.files[header], encodeHeader(3, 1));
+  const std::string& tri = files.files[stem + ".tri"];
+  ASSERT_EQ(tri.size(), 16u);
+  EXPECT_EQ(static_cast<std::uint8_t>(tri[12]), c.value);
+  for (const auto& [name, bytes] : c.before) {
+    EXPECT_EQ(files.files[name], bytes) << name << " changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Beside, testing::ValuesIn(kBesideCases),
+                         [](const testing::TestParamInfo<BesideCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// A model of the OBJ file's name that cannot be a template stops the run.
+TEST_F(Obj2Beetle, BesideABrokenModelNothingIsWritten) {
+  files.files = setNamed("edited");
+  files.files.erase("edited.ver");
+  files.files["edited.obj"] = kTriangleObj;
+  const auto before = files.files;
+  EXPECT_EQ(run({"edited.obj"}), 1);
+  EXPECT_EQ(errors.str(),
+            "obj2beetle: edited.ver: cannot open it: it is missing, is not a file, or may not be "
+            "read\n");
+  EXPECT_EQ(files.files, before);
 }
 
 // As command-line tools do: --help and --version on standard output, status 0.
