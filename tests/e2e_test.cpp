@@ -31,9 +31,14 @@ TEST(Example, IsWhatTheGeneratorMakes) {
   EXPECT_EQ(readFile(example / "cube.tri"), cube.tri);
 }
 
-// The shipped icon is what its generator makes.
-TEST(Example, IconIsWhatTheGeneratorMakes) {
-  EXPECT_TRUE(readFile(fs::path(SOURCE_DIR) / "app" / "beetle2obj.ico") == makeIcon());
+// The shipped icons are what their generator makes, and tell the two
+// programs apart.
+TEST(Example, IconsAreWhatTheGeneratorMakes) {
+  EXPECT_TRUE(readFile(fs::path(SOURCE_DIR) / "app" / "beetle2obj.ico") ==
+              makeIcon(Icon::kConverter));
+  EXPECT_TRUE(readFile(fs::path(SOURCE_DIR) / "obj2beetle" / "obj2beetle.ico") ==
+              makeIcon(Icon::kWayBack));
+  EXPECT_NE(drawIconPixels(16, Icon::kConverter), drawIconPixels(16, Icon::kWayBack));
 }
 
 // The icon's 256 pixel image is a PNG that a real decoder reads back as the
@@ -42,7 +47,7 @@ TEST_F(Converter, IconsLargeImageIsAPngOfTheDrawing) {
   if (runProcess({"sh", "-c", "command -v convert"}, dir.string()).status != 0) {
     GTEST_SKIP() << "ImageMagick is not installed";
   }
-  const std::string icon = makeIcon();
+  const std::string icon = makeIcon(Icon::kConverter);
   const auto u32 = [&icon](std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(icon[at])) |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(icon[at + 1])) << 8 |
@@ -59,7 +64,7 @@ TEST_F(Converter, IconsLargeImageIsAPngOfTheDrawing) {
   const ProcessResult decoded =
       runProcess({"convert", "large.png", "-depth", "8", "rgba:large.rgba"}, dir.string());
   ASSERT_EQ(decoded.status, 0) << decoded.err;
-  EXPECT_TRUE(readFile(dir / "large.rgba") == drawIconPixels(256));
+  EXPECT_TRUE(readFile(dir / "large.rgba") == drawIconPixels(256, Icon::kConverter));
 }
 
 // Either separator works, and the output goes beside the header: no file

@@ -20,8 +20,15 @@ struct Ellipse {
 const Color kDark = {0x26, 0x26, 0x26};
 const Color kShell = {0x2E, 0x8B, 0x57};
 const Color kSeam = {0x1E, 0x5E, 0x3A};
+// The way back's beetle: amber, with a pale rim that shows it on a dark
+// background too.
+const Color kAmberShell = {0xF0, 0x9A, 0x1A};
+const Color kAmberSeam = {0xA8, 0x5E, 0x00};
+const Color kRim = {0xF4, 0xF4, 0xF4};
+constexpr std::int64_t kRimWidth = 4;  // hundredths of the edge
 
-// Painted in order; a later shape covers an earlier one.
+// The converter's beetle, head up. Painted in order; a later shape covers
+// an earlier one.
 const Ellipse kShapes[] = {
     {22, 42, 14, 4, kDark},   {78, 42, 14, 4, kDark},  // legs
     {20, 58, 15, 4, kDark},   {80, 58, 15, 4, kDark},  //
@@ -36,6 +43,33 @@ const Ellipse kShapes[] = {
 
 constexpr int kSamples = 4;  // per pixel and axis
 
+bool operator==(const Color& a, const Color& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// The way back's colour for one of the converter's.
+Color amberFor(const Color& color) {
+  return color == kShell ? kAmberShell : color == kSeam ? kAmberSeam : color;
+}
+
+// The shapes of an icon, in painting order. The way back's beetle is the
+// converter's turned head down, amber, on its rim: told apart at a glance
+// by its outline, its colour and its way.
+std::vector<Ellipse> shapesOf(Icon icon) {
+  std::vector<Ellipse> shapes;
+  if (icon == Icon::kConverter) {
+    shapes.assign(std::begin(kShapes), std::end(kShapes));
+    return shapes;
+  }
+  for (const Ellipse& e : kShapes) {
+    shapes.push_back({e.x, 100 - e.y, e.rx + kRimWidth, e.ry + kRimWidth, kRim});
+  }
+  for (const Ellipse& e : kShapes) {
+    shapes.push_back({e.x, 100 - e.y, e.rx, e.ry, amberFor(e.color)});
+  }
+  return shapes;
+}
+
 void appendU16(std::string& out, std::uint32_t value) {
   out.push_back(static_cast<char>(value & 0xFF));
   out.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -49,9 +83,10 @@ void appendU32(std::string& out, std::uint32_t value) {
 // The topmost shape under a sample point, or null. The point and the shapes
 // are compared in units of 1 / (200 × grid): the point (2k + 1) × 100, a
 // shape coordinate c as c × 2 × grid.
-const Ellipse* shapeAt(std::int64_t px, std::int64_t py, std::int64_t grid) {
+const Ellipse* shapeAt(const std::vector<Ellipse>& shapes, std::int64_t px, std::int64_t py,
+                       std::int64_t grid) {
   const Ellipse* top = nullptr;
-  for (const Ellipse& e : kShapes) {
+  for (const Ellipse& e : shapes) {
     // Inside when (dx / (rx·2·grid))² + (dy / (ry·2·grid))² ≤ 1, multiplied
     // out; the radii stay in hundredths, so that the products fit 64 bits at
     // every size.
@@ -67,7 +102,8 @@ const Ellipse* shapeAt(std::int64_t px, std::int64_t py, std::int64_t grid) {
 
 }  // namespace
 
-std::string drawIconPixels(int size) {
+std::string drawIconPixels(int size, Icon icon) {
+  const std::vector<Ellipse> shapes = shapesOf(icon);
   const std::int64_t grid = std::int64_t{size} * kSamples;
   std::string pixels;
   for (int row = 0; row < size; ++row) {
@@ -77,7 +113,7 @@ std::string drawIconPixels(int size) {
         for (int sx = 0; sx < kSamples; ++sx) {
           const std::int64_t px = (2 * (column * kSamples + sx) + 1) * 100;
           const std::int64_t py = (2 * (row * kSamples + sy) + 1) * 100;
-          if (const Ellipse* e = shapeAt(px, py, grid)) {
+          if (const Ellipse* e = shapeAt(shapes, px, py, grid)) {
             r += e->color.r;
             g += e->color.g;
             b += e->color.b;
@@ -98,8 +134,8 @@ std::string drawIconPixels(int size) {
 namespace {
 
 // A DIB of `size` × `size` pixels, BGRA rows bottom up, then an empty mask.
-std::string encodeDib(int size) {
-  const std::string rgba = drawIconPixels(size);
+std::string encodeDib(int size, Icon icon) {
+  const std::string rgba = drawIconPixels(size, icon);
   std::string pixels;
   const std::size_t rowBytes = static_cast<std::size_t>(size) * 4;
   for (int row = size - 1; row >= 0; --row) {
@@ -129,13 +165,14 @@ std::string encodeDib(int size) {
 
 }  // namespace
 
-std::string makeIcon() {
+std::string makeIcon(Icon which) {
   // The small images as DIBs, which every Windows reads; the large one as PNG,
   // as Windows Vista and later expect it (a DIB of that size would be 256 KiB).
   const int sizes[] = {16, 24, 32, 48, 256};
   std::vector<std::string> images;
   for (int size : sizes) {
-    images.push_back(size == 256 ? encodePng(256, 256, drawIconPixels(256)) : encodeDib(size));
+    images.push_back(size == 256 ? encodePng(256, 256, drawIconPixels(256, which))
+                                 : encodeDib(size, which));
   }
   std::string icon;
   appendU16(icon, 0);  // reserved
