@@ -3,6 +3,7 @@
 // the Windows open-file dialog for the Windows program under Wine. Each test
 // keeps a screenshot of the dialog in ARTEFACT_DIR.
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/converter_fixture.h"
@@ -52,12 +53,24 @@ class Dialog : public Converter {
   }
 
   // Waits for the dialog to show, and keeps a picture of it.
+  // Whether the window shows anything yet: keys sent before then are lost.
+  // GTK 4, on a display without a window manager, draws its window only once
+  // an event comes (the pointer entering it).
+  bool drawn(const std::string& window) {
+    const ProcessResult mean = runProcess(
+        {"import", "-window", window, "-colorspace", "gray", "-format", "%[fx:mean]", "info:"},
+        dir.string(), {}, 20);
+    return mean.status == 0 && std::strtod(mean.out.c_str(), nullptr) > 0.05;
+  }
+
   std::string waitForDialog() {
     for (int tries = 0; tries < 300 && !converter.ended(); ++tries) {
       const std::string window = dialogWindow();
       if (!window.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let it draw
         xdo({"windowfocus", "--sync", window});
+        xdo({"mousemove", "--window", window, "20", "20"});
+      }
+      if (!window.empty() && drawn(window)) {
         snapshot("");
         return window;
       }
@@ -95,6 +108,10 @@ class Dialog : public Converter {
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     xdo({"type", "--delay", plain ? "20" : "150", text});
+    // What the field completed by itself goes again, so that what was typed
+    // is chosen: GTK 4 completes a folder's name inline, and the completion
+    // stays after the cursor as the keys go on.
+    xdo({"key", "shift+End", "Delete"});
     snapshot("-typed");
     // A key pressed while the field still completes the name may be lost.
     for (int tries = 0; tries < 4 && !dialogWindow().empty(); ++tries) {
@@ -156,6 +173,25 @@ TEST_F(Dialog, ChoosingAModelInAFolderNamedInAnyScript) {
       << "the OBJ file is not the expected one";
 }
 
+// Whether a Windows program is a 32-bit one: the machine field of its PE
+// header (at the offset that the DOS header's last field gives) is i386's.
+bool isThirtyTwoBit(const fs::path& program) {
+  const std::string bytes = readFile(program);
+  const auto u32At = [&bytes](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int k = 3; k >= 0; --k) {
+      value = value << 8 | static_cast<std::uint8_t>(bytes[at + k]);
+    }
+    return value;
+  };
+  if (bytes.size() < 0x40) {
+    return false;
+  }
+  const std::size_t header = u32At(0x3C);
+  return header + 6 <= bytes.size() && bytes.compare(header, 4, std::string("PE\0\0", 4)) == 0 &&
+         (u32At(header + 4) & 0xFFFF) == 0x014C;
+}
+
 // The dialog's buffer holds 260 characters with the final NUL: a path that
 // does not fit is never handed to the run, which ends quietly. (Wine's dialog
 // does not report the failure as Windows does: it stays open, and the user
@@ -163,6 +199,16 @@ TEST_F(Dialog, ChoosingAModelInAFolderNamedInAnyScript) {
 TEST_F(Dialog, APathLongerThanTheBufferEndsQuietly) {
   if (!windows()) {
     GTEST_SKIP() << "the limit is the Windows dialog's";
+  }
+  // Wine 10's 32-bit dialog reads through a null pointer inside its own
+  // COMDLG32.DLL on such a path (status 5, an access violation), whatever
+  // buffer it is given; Wine 8's and the 64-bit one do not.
+  const std::string wine =
+      runProcess({std::getenv("CONVERTER_LAUNCHER"), "--version"}, dir.string(), {}, 30).out;
+  if (wine.rfind("wine-10.", 0) == 0 && isThirtyTwoBit(std::getenv("CONVERTER"))) {
+    GTEST_SKIP() << "Wine 10's 32-bit open-file dialog crashes on a typed path longer than its "
+                    "buffer (in COMDLG32.DLL, not in the program): "
+                 << wine.substr(0, wine.find('\n'));
   }
   const std::string file = "car.inf";
   const std::size_t length = typed(dir / file).size();
