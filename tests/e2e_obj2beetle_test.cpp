@@ -71,6 +71,23 @@ TEST_F(WayBack, TheShippedExampleRoundTrips) {
   EXPECT_TRUE(readFile(dir / "again.obj") == readFile(dir / "cube.obj"));
 }
 
+// The OBJ file alone, as a file dropped on the program: the set goes beside
+// it, the model it came from lending what OBJ does not hold.
+TEST_F(WayBack, AnObjFileAloneGoesBesideTheModelItCameFrom) {
+  const ModelFiles cube = encodeModel(makeCube());
+  writeModel(dir / "cube", cube);
+  ASSERT_EQ(run({"cube.inf"}).out, "");
+  const ProcessResult result = back({"cube.obj"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "obj2beetle: wrote cube-2.inf and its .ver, .nor and .tri, with cube.inf as the "
+            "template\n");
+  EXPECT_EQ(readFile(dir / "cube-2.inf"), cube.inf);
+  EXPECT_TRUE(readFile(dir / "cube-2.ver") == cube.ver);
+  EXPECT_TRUE(readFile(dir / "cube-2.nor") == cube.nor);
+  EXPECT_TRUE(readFile(dir / "cube-2.tri") == cube.tri);
+}
+
 // A model without triangles goes back exactly too, with a warning.
 TEST_F(WayBack, AModelWithoutTrianglesGoesBackWithAWarning) {
   GeneratedModel model = makeCube();
@@ -311,7 +328,7 @@ TEST_F(WayBack, AnswersHelpAndVersionOnStandardOutput) {
 TEST_F(WayBack, WrongUsageExitsWith2) {
   writeFile(dir / "m.obj", std::string(kTriangle) + "f 1 2 3\n");
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"only.obj"}, {"m.obj", "x.OBJ"}}) {
+       {std::vector<std::string>{"only.inf"}, {"m.obj", "x.OBJ"}}) {
     const ProcessResult result = back(args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err.rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);

@@ -48,13 +48,39 @@ def corner_normals(mesh):
     return normals.reshape(-1, 3)
 
 
+def _split_fans_at_twins(mesh, triangles):
+    """Makes the edges of every triangle that has a reversed twin (the same
+    three vertices) sharp. From 4.1 on a smooth fan that holds both cannot
+    keep custom normals (they read back as vectors of length about 5e-5);
+    sharp edges put each twin in a fan of its own. Earlier versions keep
+    such normals either way."""
+    # A sorted triple of 16-bit vertex numbers as one key.
+    ordered = np.sort(triangles.astype(np.int64), axis=1)
+    keys = ordered[:, 0] << 32 | ordered[:, 1] << 16 | ordered[:, 2]
+    _, inverse, counts = np.unique(keys, return_inverse=True, return_counts=True)
+    twins = triangles[counts[inverse] > 1].astype(np.int64)
+    if not len(twins):
+        return
+    sides = np.sort(np.concatenate([twins[:, [0, 1]], twins[:, [1, 2]], twins[:, [2, 0]]]), axis=1)
+    edges = np.empty(2 * len(mesh.edges), np.int32)
+    mesh.edges.foreach_get("vertices", edges)
+    edges = np.sort(edges.reshape(-1, 2).astype(np.int64), axis=1)
+    sharp = np.isin(edges[:, 0] << 16 | edges[:, 1], sides[:, 0] << 16 | sides[:, 1])
+    if "use_edge_sharp" in bpy.types.MeshEdge.bl_rna.properties:
+        mesh.edges.foreach_set("use_edge_sharp", sharp)
+    else:
+        set_attribute(mesh, "sharp_edge", "BOOLEAN", "EDGE", sharp)
+
+
 def set_corner_normals(mesh, normals, vertex_of_corner):
-    """Sets custom normals, one per corner; (0, 0, 0) is the automatic one.
-    Where every corner of a vertex has the same normal, they are set per
-    vertex, which Blender does several times faster."""
+    """Sets custom normals, one per corner of a mesh of triangles; (0, 0, 0)
+    is the automatic one. Where every corner of a vertex has the same
+    normal, they are set per vertex, which Blender does several times
+    faster."""
     mesh.polygons.foreach_set("use_smooth", np.ones(len(mesh.polygons), bool))
     if hasattr(mesh, "use_auto_smooth"):  # up to 4.0
         mesh.use_auto_smooth = True
+    _split_fans_at_twins(mesh, vertex_of_corner.reshape(-1, 3))
     per_vertex = np.zeros((len(mesh.vertices), 3), np.float32)
     per_vertex[vertex_of_corner] = normals
     if np.array_equal(per_vertex[vertex_of_corner].view(np.uint32), normals.view(np.uint32)):

@@ -269,8 +269,16 @@ class ImportAndExport(AddOnTest):
                 theirs = new_objects(lambda: bpy.ops.wm.obj_import(
                     filepath=os.path.join(where, "model.obj")))
                 self.assertEqual(len(theirs), 1)
-                np.testing.assert_allclose(world_corners(obj), world_corners(theirs[0]),
-                                           rtol=0, atol=1e-5)
+                ours, blenders = world_corners(obj), world_corners(theirs[0])
+                if name == "double-sided triangles" and len(blenders) < len(ours):
+                    # Blender's own importer keeps one face of the ones on the
+                    # same vertices in 4.3 and later (3.4 keeps all): each
+                    # face it kept is one of ours, placed alike.
+                    faces = {tuple(np.round(face, 5).ravel()) for face in ours}
+                    self.assertEqual([face for face in blenders
+                                      if tuple(np.round(face, 5).ravel()) not in faces], [])
+                    continue
+                np.testing.assert_allclose(ours, blenders, rtol=0, atol=1e-5)
 
     def test_an_unedited_model_exports_byte_for_byte(self):
         where = folder("round-trip")
