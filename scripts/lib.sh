@@ -100,3 +100,32 @@ start_xvfb() {
   export DISPLAY
   rm -f "$number" "$number.log"
 }
+
+# Mounts what a chroot at ROOT needs, each at the same path inside: /proc as
+# a proc file system, tmpfs:PATH as an empty tmpfs, any other folder bound
+# (recursively, and as a slave, so that nothing unmounted inside reaches the
+# machine). unmount_chroot undoes them all, the last first; call it on every
+# way out (trap).
+#   mount_into ROOT /proc /dev tmpfs:/tmp FOLDER...
+chroot_mounts=()
+mount_into() {
+  local root=$1 item target
+  shift
+  for item in "$@"; do
+    target=$root${item#tmpfs:}
+    mkdir -p "$target"
+    case $item in
+      /proc) mount -t proc proc "$target" ;;
+      tmpfs:*) mount -t tmpfs tmpfs "$target" ;;
+      *) mount --rbind "$item" "$target" && mount --make-rslave "$target" ;;
+    esac
+    chroot_mounts+=("$target")
+  done
+}
+unmount_chroot() {
+  local i
+  for ((i = ${#chroot_mounts[@]} - 1; i >= 0; i--)); do
+    umount -R "${chroot_mounts[i]}" 2>/dev/null || umount -R -l "${chroot_mounts[i]}" 2>/dev/null || true
+  done
+  chroot_mounts=()
+}

@@ -17,6 +17,10 @@
 #                              for the page
 #                              (its npm packages come with scripts/build-web.sh)
 #   scripts/setup.sh fresh     mmdebstrap, for scripts/test-fresh.sh
+#   scripts/setup.sh blender-versions
+#                              Debian 13's Blender (4.3) and Debian unstable's (5.2), each in a
+#                              chroot of its own made by mmdebstrap under /var/cache/beetle2obj/
+#                              (made once, then reused), for the add-on's tests
 set -euo pipefail
 
 part=${1:-core}
@@ -118,15 +122,48 @@ missing() {
       have firefox-esr || need+=(firefox-esr)
       have Xvfb || need+=(xvfb)
       ;;
-    fresh)
+    fresh | blender-versions)
       have mmdebstrap || need+=(mmdebstrap)
       ;;
     *)
-      echo "usage: scripts/setup.sh [core|format|windows|release|gui|proof|blender|web|fresh]" >&2
+      echo "usage: scripts/setup.sh [core|format|windows|release|gui|proof|blender|web|fresh|blender-versions]" >&2
       exit 2
       ;;
   esac
 }
+
+# The chroots of the Blenders other than the machine's: DIR SUITE PACKAGES
+# MMDEBSTRAP-OPTIONS... A chroot is complete once its folder has its name; a
+# half-made one is made again.
+blender_chroot() {
+  local dir=$1 suite=$2 packages=$3
+  shift 3
+  [ -x "$dir/usr/bin/blender" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: $dir is missing; making it needs root" >&2
+    exit 1
+  fi
+  echo "setup: making $dir (Debian $suite with $packages)"
+  rm -rf "$dir.part"
+  mkdir -p "$(dirname "$dir")"
+  if ! mmdebstrap --variant=apt --include="$packages" "$@" "$suite" "$dir.part" >"$probe/mmdebstrap.log" 2>&1; then
+    tail -n 30 "$probe/mmdebstrap.log" >&2
+    rm -rf "$dir.part"
+    echo "setup: mmdebstrap $suite failed" >&2
+    exit 1
+  fi
+  mv "$dir.part" "$dir"
+}
+if [ "$part" = blender-versions ]; then
+  bash "$0" fresh
+  blender_chroot /var/cache/beetle2obj/blender-trixie trixie blender,python3-numpy
+  # Unstable's Blender imports cattr and requests for its extension system
+  # at every start without depending on them; its Release file has expired.
+  blender_chroot /var/cache/beetle2obj/blender-sid sid \
+    blender,python3-numpy,python3-cattr,python3-requests \
+    --aptopt='Acquire::Check-Valid-Until "false"'
+  exit 0
+fi
 
 missing
 if [ ${#need[@]} -eq 0 ]; then

@@ -2,7 +2,10 @@
 # The Blender add-on: its Python checked by pyflakes and pycodestyle, its
 # manifest against the project's version, and its tests in headless Blender
 # (blender/tests/test_addon.py), which install the zip as a user would into a
-# private user folder. Needs a native build for make_model and the converter:
+# private user folder: in the machine's Blender, and in Debian 13's (4.3) and
+# Debian unstable's (5.2), each in a chroot that scripts/setup.sh
+# blender-versions makes once under /var/cache/beetle2obj/. Needs a native
+# build for make_model and the converter:
 #   scripts/test-blender.sh [NATIVE_BUILD]    default build/test
 # Without the tools, and without root to install them, it says that it
 # skipped and succeeds.
@@ -39,13 +42,52 @@ assert ".".join(map(str, info["version"])) == semantic, f"bl_info's version is {
 print(f"blender: manifest and bl_info carry version {semantic}")
 PYTHON
 
-work=build/blender
-rm -rf "$work"
-mkdir -p "$work/user-scripts" "$work/user-config" "$work/scratch"
-bash scripts/blender-zip.sh "$work/io_scene_beetle.zip"
-BLENDER_USER_SCRIPTS=$PWD/$work/user-scripts BLENDER_USER_CONFIG=$PWD/$work/user-config \
-  blender -b --factory-startup --python-exit-code 1 --python blender/tests/test_addon.py -- \
-  "$PWD/$work/io_scene_beetle.zip" "$native" "$PWD/$work/scratch" >"$work/blender.log" 2>&1 ||
-  { cat "$work/blender.log"; echo "test: FAILED: the Blender add-on"; exit 1; }
-grep -E '^(Ran|OK|FAILED)' "$work/blender.log"
-echo "test: the Blender add-on passed in $(blender --version 2>/dev/null | head -n 1)"
+# The add-on's tests in one Blender, started by COMMAND... (the Blender
+# itself, or a chroot's): NAME is a folder of its own under build/blender.
+# Installed as that version's users install it: up to 4.1 a legacy add-on
+# (Preferences > Install); from 4.2 an extension, validated and installed
+# by Blender's command line.
+run_addon_tests() {
+  local name=$1
+  shift
+  local work=$PWD/build/blender/$name
+  rm -rf "$work"
+  mkdir -p "$work/user-scripts" "$work/user-config" "$work/user-extensions" "$work/scratch"
+  local environment=(BLENDER_USER_SCRIPTS="$work/user-scripts" BLENDER_USER_CONFIG="$work/user-config"
+    BLENDER_USER_EXTENSIONS="$work/user-extensions")
+  local version installed=legacy how="a legacy add-on"
+  version=$("$@" /usr/bin/env "${environment[@]}" blender --version 2>/dev/null | sed -n '1s/^Blender //p')
+  if [ "$(printf '%s\n' "$version" 4.2 | sort -V | head -n 1)" = 4.2 ]; then
+    installed=extension how="an extension"
+    step "validating the add-on in Blender $version" \
+      "$@" /usr/bin/env "${environment[@]}" blender --command extension validate "$zip"
+    step "installing the add-on in Blender $version" "$@" /usr/bin/env "${environment[@]}" \
+      blender --command extension install-file -r user_default -e "$zip"
+  fi
+  "$@" /usr/bin/env "${environment[@]}" blender -b --factory-startup --python-exit-code 1 \
+    --python "$PWD/blender/tests/test_addon.py" -- "$zip" "$native" "$work/scratch" "$installed" \
+    >"$work/blender.log" 2>&1 ||
+    { cat "$work/blender.log"; echo "test: FAILED: the Blender add-on in Blender $version"; exit 1; }
+  echo "test: the Blender add-on passed in Blender $version, installed as $how ($(grep -E '^Ran' "$work/blender.log"))"
+}
+
+rm -rf build/blender
+mkdir -p build/blender
+zip=$PWD/build/blender/io_scene_beetle.zip
+bash scripts/blender-zip.sh "$zip"
+run_addon_tests machine
+
+# Debian 13's and unstable's Blenders, in chroots with /proc, /dev and the
+# project at the same paths; unmounted on every way out.
+if ! setup_part blender-versions "the Blender add-on in Blender 4.3 and 5.2"; then
+  exit 0
+fi
+trap unmount_chroot EXIT
+for suite in trixie sid; do
+  root=/var/cache/beetle2obj/blender-$suite
+  folders=(/proc /dev "$PWD")
+  [[ $native == "$PWD"/* ]] || folders+=("$native")
+  mount_into "$root" "${folders[@]}"
+  run_addon_tests "$suite" chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin
+  unmount_chroot
+done

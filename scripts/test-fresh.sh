@@ -11,6 +11,7 @@
 # The logs stay in build/fresh-SUITE/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
 suite=${1:-}
 case "$suite" in
   bookworm | trixie) ;;
@@ -27,12 +28,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 work=$(mktemp -d /var/tmp/beetle2obj-fresh-XXXXXX)
 root=$work/root
-mounts=()
 cleanup() {
-  local i
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount -R "${mounts[i]}" 2>/dev/null || umount -R -l "${mounts[i]}" 2>/dev/null || true
-  done
+  unmount_chroot
   # Only once nothing is mounted in it any more.
   if ! grep -q " $work/" /proc/mounts; then
     rm -rf --one-file-system "$work"
@@ -42,23 +39,11 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
-mount_in() {  # mount_in TARGET MOUNT-ARGUMENTS...
-  local target=$root$1
-  shift
-  mount "$@" "$target"
-  mounts+=("$target")
-}
 
 echo "== test-fresh: Debian $suite in $root"
 mmdebstrap --variant=important --include=git,ca-certificates "$suite" "$root" >"$logs/mmdebstrap.log" 2>&1 ||
   { tail -n 30 "$logs/mmdebstrap.log"; echo "test-fresh: FAILED: mmdebstrap"; exit 1; }
-mount_in /proc -t proc proc
-mount_in /sys --rbind /sys
-mount --make-rslave "$root/sys"
-mount_in /dev --rbind /dev
-mount --make-rslave "$root/dev"
-mount_in /dev/shm -t tmpfs tmpfs
-mount_in /tmp -t tmpfs tmpfs
+mount_into "$root" /proc /sys /dev tmpfs:/dev/shm tmpfs:/tmp
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 # What this machine's network needs: its CA bundle, where its environment

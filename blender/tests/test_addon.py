@@ -20,7 +20,9 @@ import bmesh
 import bpy
 import numpy as np
 
-ZIP, NATIVE, SCRATCH = sys.argv[sys.argv.index("--") + 1:][:3]
+# INSTALLED: "extension" when Blender's command line installed the zip as an
+# extension (4.2 and later), "legacy" when the test installs it as an add-on.
+ZIP, NATIVE, SCRATCH, INSTALLED = (sys.argv[sys.argv.index("--") + 1:] + ["legacy"])[:4]
 MAKE_MODEL = os.path.join(NATIVE, "make_model")
 CONVERTER = os.path.join(NATIVE, "beetle2obj")
 
@@ -479,8 +481,13 @@ class BadFiles(AddOnTest):
 
 
 def main():
-    bpy.ops.preferences.addon_install(filepath=ZIP, overwrite=True)
-    bpy.ops.preferences.addon_enable(module="io_scene_beetle")
+    if INSTALLED == "extension":
+        # Installed and enabled by `blender --command extension install-file`;
+        # a factory start-up enables it again.
+        bpy.ops.preferences.addon_enable(module="bl_ext.user_default.io_scene_beetle")
+    else:
+        bpy.ops.preferences.addon_install(filepath=ZIP, overwrite=True)
+        bpy.ops.preferences.addon_enable(module="io_scene_beetle")
     result = unittest.main(argv=["test_addon"], exit=False, verbosity=2).result
     sys.exit(0 if result.wasSuccessful() else 1)
 
