@@ -3,29 +3,53 @@
 Cup/Beetle Buggin'/Kafer" (.inf, .ver, .nor, .tri): File > Import and File >
 Export, and a .inf dropped on the 3D viewport where Blender takes drops."""
 
+# Reload Scripts: the work modules, imported where they are used, are read
+# again on their next use.
+if "bpy" in locals():
+    import importlib
+    import sys
+
+    for _name in ("model_files", "mesh_layers", "import_model", "export_model"):
+        _module = sys.modules.get(f"{__package__}.{_name}")
+        if _module is not None:
+            importlib.reload(_module)
+
 import os
 
 import bpy
 from bpy.props import BoolProperty, CollectionProperty, StringProperty
 from bpy_extras.io_utils import ExportHelper, ImportHelper, axis_conversion, orientation_helper
 
-from . import export_model, import_model
-from .model_files import ModelError
-
 # The operators' properties, made here: a string inside an annotation reads
 # to pyflakes as a forward reference.
-INF_FILTER = StringProperty(default="*.inf", options={"HIDDEN"})
-FILES = CollectionProperty(type=bpy.types.OperatorFileListElement, options={"HIDDEN", "SKIP_SAVE"})
-DIRECTORY = StringProperty(subtype="DIR_PATH", options={"HIDDEN", "SKIP_SAVE"})
+INF_FILTER = StringProperty(name="Filter", description="The names the file browser shows",
+                            default="*.inf", options={"HIDDEN"})
+FILES = CollectionProperty(name="Files", description="The headers chosen (.inf)",
+                           type=bpy.types.OperatorFileListElement, options={"HIDDEN", "SKIP_SAVE"})
+DIRECTORY = StringProperty(name="Folder", description="The folder of the headers chosen",
+                           subtype="DIR_PATH", options={"HIDDEN", "SKIP_SAVE"})
 SELECTED_ONLY = BoolProperty(
     name="Selected Only", default=True,
     description="Export the selected meshes (or the active one); otherwise every mesh")
 APPLY_MODIFIERS = BoolProperty(name="Apply Modifiers", default=True,
                                description="Export the meshes as their modifiers make them")
 
-# What reading or writing the files can raise besides ModelError: none of it
-# reaches the user as a traceback.
-FILE_ERRORS = (ModelError, OSError, ValueError, MemoryError)
+
+def file_errors():
+    """What reading or writing the files can raise: none of it reaches the
+    user as a traceback."""
+    from .model_files import ModelError
+    return (ModelError, OSError, ValueError, MemoryError)
+
+
+def message_of(error, path):
+    """What went wrong, naming its file once: a ModelError's message names
+    it already."""
+    from .model_files import ModelError, shown
+    if isinstance(error, ModelError):
+        return str(error)
+    return f"{shown(path)}: {error}"
+
 
 bl_info = {
     "name": "Beetle Crazy Cup model format",
@@ -43,7 +67,7 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
     """Import one or more model file sets of Beetle Crazy Cup (.inf and its companions)"""
 
     bl_idname = "import_scene.beetle_model"
-    bl_label = "Import Beetle Crazy Cup Model"
+    bl_label = "Import Model"
     bl_options = {"REGISTER", "UNDO"}
 
     filename_ext = ".inf"
@@ -52,6 +76,7 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
     directory: DIRECTORY
 
     def execute(self, context):
+        from . import import_model
         paths = [os.path.join(self.directory, f.name) for f in self.files if f.name]
         if not paths:
             paths = [self.filepath]
@@ -65,8 +90,8 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
             try:
                 import_model.import_model(context, path, placement, self.report)
                 imported += 1
-            except FILE_ERRORS as error:
-                self.report({"ERROR"}, str(error))
+            except file_errors() as error:
+                self.report({"ERROR"}, message_of(error, path))
         return {"FINISHED"} if imported else {"CANCELLED"}
 
 
@@ -75,7 +100,7 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
     """Export the selected meshes as one model file set of Beetle Crazy Cup"""
 
     bl_idname = "export_scene.beetle_model"
-    bl_label = "Export Beetle Crazy Cup Model"
+    bl_label = "Export Model"
 
     filename_ext = ".inf"
     filter_glob: INF_FILTER
@@ -83,6 +108,7 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
     use_mesh_modifiers: APPLY_MODIFIERS
 
     def execute(self, context):
+        from . import export_model
         if self.use_selection:
             objects = [o for o in context.selected_objects if o.type == "MESH"]
             active = context.view_layer.objects.active
@@ -102,11 +128,8 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
         try:
             export_model.export_model(context, self.filepath, objects, active, placement,
                                       self.use_mesh_modifiers)
-        except FILE_ERRORS as error:
-            message = str(error)
-            if not message.startswith(self.filepath):
-                message = f"{self.filepath}: {message}"
-            self.report({"ERROR"}, message)
+        except file_errors() as error:
+            self.report({"ERROR"}, message_of(error, self.filepath))
             return {"CANCELLED"}
         return {"FINISHED"}
 

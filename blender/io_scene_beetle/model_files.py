@@ -15,6 +15,9 @@ against the bytes behind it before anything is allocated.
 """
 
 import os
+import secrets
+import shutil
+import stat
 import tempfile
 from dataclasses import dataclass, field
 
@@ -79,12 +82,45 @@ def companion_of(header_path, extension):
     return folder_of(header_path) + base_name_of(header_path) + extension
 
 
-def _read(path):
+def shown(path):
+    """The path as a message shows it: bytes that are not UTF-8 (which
+    arrive as lone surrogates) as \\xNN."""
+    return path.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+
+
+def _check_name(path):
+    """Refuses a name that is not valid UTF-8: Blender's names and texts
+    take no other."""
     try:
-        with open(path, "rb") as f:
+        path.encode("utf-8")
+    except UnicodeEncodeError:
+        raise ModelError(f"{shown(path)}: its name is not valid UTF-8, which Blender cannot "
+                         "take; rename it") from None
+
+
+def _not_a_file(path, mode):
+    kind = ("a folder" if stat.S_ISDIR(mode) else "a FIFO" if stat.S_ISFIFO(mode) else
+            "a device" if stat.S_ISCHR(mode) or stat.S_ISBLK(mode) else "a socket"
+            if stat.S_ISSOCK(mode) else "not a regular file")
+    return ModelError(f"{shown(path)}: it is {kind}, not a file")
+
+
+def _read(path):
+    """The whole file. Anything but a regular file is refused before it is
+    opened (a FIFO would block, a device never end), and again once open in
+    case it was replaced in between."""
+    try:
+        mode = os.stat(path).st_mode
+        if not stat.S_ISREG(mode):
+            raise _not_a_file(path, mode)
+        flags = os.O_RDONLY | getattr(os, "O_BINARY", 0) | getattr(os, "O_NONBLOCK", 0)
+        with os.fdopen(os.open(path, flags), "rb") as f:
+            mode = os.fstat(f.fileno()).st_mode
+            if not stat.S_ISREG(mode):
+                raise _not_a_file(path, mode)
             return f.read()
     except OSError as error:
-        raise ModelError(f"{path}: cannot open it ({error.strerror or error})") from None
+        raise ModelError(f"{shown(path)}: cannot open it ({error.strerror or error})") from None
 
 
 def _records(path, data, count, size, what):
@@ -97,6 +133,7 @@ def _records(path, data, count, size, what):
 def read_model(header_path):
     """Reads the set whose header is `header_path`; raises ModelError. A
     missing or short .nor leaves `normals` None, with a warning."""
+    _check_name(header_path)
     header = _read(header_path)
     if not header:
         raise ModelError(f"{header_path}: it is empty: a header holds at least 8 bytes")
@@ -165,47 +202,106 @@ def encode_model(model):
 
 
 def write_model(header_path, model):
-    """Writes the four files, each whole into a new file beside its name;
-    only when all four are complete do they take their names. Raises
-    ModelError, and then leaves no new file behind."""
-    files = encode_model(model)
+    """Writes the four files, all or nothing: each whole into a new file
+    beside its name; only when all four are complete do they take their
+    names, and if one cannot, those already in place are taken back (an old
+    set is left exactly as it was). Raises ModelError, and then leaves no new
+    file behind. Every message names its file."""
+    _check_name(header_path)
+    try:
+        files = encode_model(model)
+    except ModelError as error:
+        raise ModelError(f"{shown(header_path)}: {error}") from None
     paths = {ext: header_path if ext == ".inf" else companion_of(header_path, ext)
              for ext in files}
-    written = {}
+    for path in paths.values():
+        try:
+            mode = os.stat(path).st_mode
+        except OSError:
+            continue  # nothing there, or a link that leads nowhere
+        if not stat.S_ISREG(mode):
+            raise ModelError(f"{_not_a_file(path, mode)}; nothing was written")
+    written, old, placed = {}, {}, []
     try:
         for ext, data in files.items():
-            folder = os.path.dirname(paths[ext]) or "."
-            name = os.path.basename(paths[ext])
-            try:
-                handle, temporary = tempfile.mkstemp(
-                    prefix=name + ".", suffix=".tmp", dir=folder)
-            except OSError as error:
-                raise ModelError(f"{paths[ext]}: cannot create it ({error.strerror})") from None
-            written[ext] = temporary
-            try:
-                with os.fdopen(handle, "wb") as f:
-                    f.write(data)
-                    f.flush()
-                    os.fsync(f.fileno())
-            except OSError as error:
-                raise ModelError(
-                    f"{paths[ext]}: cannot write it ({error.strerror}); "
-                    "nothing was written") from None
+            written[ext] = _written_beside(paths[ext], data)
         for ext in files:
             os.chmod(written[ext], 0o644 & ~_umask())
         for ext in files:
+            if os.path.isfile(paths[ext]):
+                old[ext] = _kept_beside(paths[ext])
             try:
-                os.replace(written.pop(ext), paths[ext])
+                os.replace(written[ext], paths[ext])
             except OSError as error:
-                raise ModelError(
-                    f"{paths[ext]}: cannot put it in place ({error.strerror})") from None
+                raise ModelError(f"{shown(paths[ext])}: cannot put it in place "
+                                 f"({error.strerror}); nothing was written") from None
+            del written[ext]
+            placed.append(ext)
+        placed = []
     finally:
-        for temporary in written.values():
+        for ext in reversed(placed):  # a failure: back as it was
             try:
-                os.remove(temporary)
+                if ext in old:
+                    os.replace(old.pop(ext), paths[ext])
+                else:
+                    os.remove(paths[ext])
+            except OSError:
+                pass
+        for leftover in list(written.values()) + list(old.values()):
+            try:
+                os.remove(leftover)
             except OSError:
                 pass
     return paths
+
+
+def _written_beside(path, data):
+    """A new file beside `path` holding `data`, flushed to the disk: its
+    name."""
+    folder = os.path.dirname(path) or "."
+    try:
+        handle, temporary = tempfile.mkstemp(prefix=os.path.basename(path) + ".", suffix=".tmp",
+                                             dir=folder)
+    except OSError as error:
+        raise ModelError(f"{shown(path)}: cannot create it ({error.strerror}); "
+                         "nothing was written") from None
+    try:
+        with os.fdopen(handle, "wb") as f:
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+    except OSError as error:
+        os.remove(temporary)
+        raise ModelError(f"{shown(path)}: cannot write it ({error.strerror}); "
+                         "nothing was written") from None
+    return temporary
+
+
+def _kept_beside(path):
+    """The old file at `path` kept under a new name beside it until the new
+    set stands (a second link to it, or a copy where the file system has no
+    links): that name."""
+    while True:
+        kept = f"{path}.{secrets.token_hex(4)}.old"
+        try:
+            os.link(path, kept)
+            return kept
+        except FileExistsError:
+            continue
+        except OSError:
+            pass
+        try:
+            with open(path, "rb") as source, open(kept, "xb") as copy:
+                shutil.copyfileobj(source, copy)
+            shutil.copymode(path, kept)
+            return kept
+        except FileExistsError:
+            continue
+        except OSError as error:
+            if os.path.isfile(kept):
+                os.remove(kept)
+            raise ModelError(f"{shown(path)}: cannot keep the old file until the new one "
+                             f"stands ({error.strerror}); nothing was written") from None
 
 
 def _umask():

@@ -157,6 +157,15 @@ def export_set(path, *objects):
     return path
 
 
+def contents(where):
+    """Each entry of a folder with its bytes (None for a folder)."""
+    entries = {}
+    for entry in os.listdir(where):
+        path = os.path.join(where, entry)
+        entries[entry] = open(path, "rb").read() if os.path.isfile(path) else None
+    return entries
+
+
 def loops_of(mesh):
     vertex = np.empty(len(mesh.loops), np.int32)
     mesh.loops.foreach_get("vertex_index", vertex)
@@ -454,6 +463,38 @@ class BadFiles(AddOnTest):
                 self.assertRefused(lambda: bpy.ops.import_scene.beetle_model(filepath=path),
                                    message)
 
+    def test_what_is_not_a_file_is_refused_unopened(self):
+        def in_the_way(extension, make_it):
+            def change(model, path):
+                name = path[:-4] + extension
+                os.remove(name)
+                make_it(name)
+            return change
+
+        cases = {
+            # Opened for reading, a FIFO would block the import for ever.
+            "a FIFO as the .ver": (in_the_way(".ver", os.mkfifo),
+                                   "bad.ver: it is a FIFO, not a file"),
+            "a folder as the .tri": (in_the_way(".tri", os.mkdir),
+                                     "bad.tri: it is a folder, not a file"),
+            "a folder as the header": (in_the_way(".inf", os.mkdir),
+                                       "bad.inf: it is a folder, not a file"),
+        }
+        for name, (change, message) in cases.items():
+            with self.subTest(name):
+                clear_scene()
+                path = self.broken(change)
+                self.assertRefused(lambda: bpy.ops.import_scene.beetle_model(filepath=path),
+                                   message)
+
+    def test_a_name_that_is_not_utf8_is_refused(self):
+        where = folder("bad")
+        # "bäd" in Latin-1: its file system name is not UTF-8.
+        path = make(where, "cube", "cube").write(os.path.join(where, os.fsdecode(b"b\xe4d")))
+        clear_scene()
+        self.assertRefused(lambda: bpy.ops.import_scene.beetle_model(filepath=path),
+                           "b\\xe4d.inf: its name is not valid UTF-8")
+
     def test_without_normals_it_imports_with_a_warning(self):
         for change in (lambda m, p: os.remove(p[:-4] + ".nor"),
                        lambda m, p: os.truncate(p[:-4] + ".nor", 12)):
@@ -469,6 +510,45 @@ class BadFiles(AddOnTest):
         path = self.broken(repeat)
         obj = import_set(path)
         self.assertEqual(len(obj.data.polygons), len(Set(path[:-4]).triangles) - 1)
+
+    def test_a_failed_export_leaves_the_old_set_as_it_was(self):
+        def folder_in_the_way(out):
+            os.remove(os.path.join(out, "car.nor"))
+            os.mkdir(os.path.join(out, "car.nor"))
+
+        def tri_cannot_be_put_in_place(operation):
+            replace = os.replace
+
+            def failing(source, target):
+                if target.endswith("car.tri"):
+                    raise PermissionError(13, "Permission denied")
+                replace(source, target)
+            os.replace = failing
+            try:
+                operation()
+            finally:
+                os.replace = replace
+
+        cases = {
+            "a folder in the way of the .nor": (
+                folder_in_the_way, lambda operation: operation(),
+                "car.nor: it is a folder, not a file; nothing was written"),
+            "the .tri cannot be put in place": (
+                lambda out: None, tri_cannot_be_put_in_place,
+                "car.tri: cannot put it in place (Permission denied); nothing was written"),
+        }
+        for name, (arrange, around, message) in cases.items():
+            with self.subTest(name):
+                clear_scene()
+                where = folder("failed-export")
+                obj = import_set(make(where, "cube", "cube").write(os.path.join(where, "cube")))
+                out = folder("failed-export", "out")
+                make(out, "sphere", "4", "6", "car")
+                arrange(out)
+                before = contents(out)
+                around(lambda: self.assertRefused(
+                    lambda: export_set(os.path.join(out, "car.inf"), obj), message))
+                self.assertEqual(contents(out), before)
 
     def test_a_model_of_more_than_65536_records_is_not_written(self):
         where = folder("large")
