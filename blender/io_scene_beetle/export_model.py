@@ -54,19 +54,22 @@ class _Part:
             normals = layers.unit_vectors(normals)
         flip = not identity and np.linalg.det(m[:3, :3]) < 0
 
-        mesh.calc_loop_triangles()
-        triangles = len(mesh.loop_triangles)
-        loops = np.empty(3 * triangles, np.int32)
-        mesh.loop_triangles.foreach_get("loops", loops)
-        loops = loops.reshape(-1, 3)
-        polygon = np.empty(triangles, np.int32)
-        mesh.loop_triangles.foreach_get("polygon_index", polygon)
+        if corners == 3 * len(mesh.polygons):  # triangles only, as imported
+            triangles = len(mesh.polygons)
+            loops = np.arange(corners, dtype=np.int32).reshape(-1, 3)
+            polygon = np.arange(triangles, dtype=np.int32)
+        else:
+            mesh.calc_loop_triangles()
+            triangles = len(mesh.loop_triangles)
+            loops = np.empty(3 * triangles, np.int32)
+            mesh.loop_triangles.foreach_get("loops", loops)
+            loops = loops.reshape(-1, 3)
+            polygon = np.empty(triangles, np.int32)
+            mesh.loop_triangles.foreach_get("polygon_index", polygon)
         # Loops a, b, c are game corners a, c, b; mirrored, a, b, c.
         self.loops = loops if flip else loops[:, [0, 2, 1]]
 
-        vertex_of = np.empty(corners, np.int32)
-        mesh.loops.foreach_get("vertex_index", vertex_of)
-        self.position_indices = vertex_of[self.loops]
+        self.position_indices = layers.corner_vertices(mesh)[self.loops]
         uvs = layers.corner_uvs(mesh)
         self.uvs = uvs if uvs is not None else np.zeros((corners, 2), np.float32)
         self.normals = normals
@@ -93,15 +96,13 @@ class _Part:
         same_uv = (self.uvs.view(np.uint32) == self.record_uvs[safe].view(np.uint32)).all(1)
         if self.record_normals is None:  # imported without normals of its own
             return
-        kept = self.record_normals[safe].astype(np.float64)
-        length = np.linalg.norm(kept, axis=1)
-        # A record without a direction (zero, or not finite) shows as the
-        # automatic normal: no edit can be told from it.
-        undirected = ~(np.isfinite(length) & (length > 0))
-        cos = np.einsum("ij,ij->i", layers.unit_vectors(self.normals).astype(np.float64),
-                        np.where(undirected[:, None], 0, kept) /
-                        np.where(undirected, 1, length)[:, None])
-        close = valid & (undirected | (cos >= KEPT_NORMAL_COS))
+        # Each record's direction once; a record without one (zero, or not
+        # finite) shows as the automatic normal: no edit can be told from it.
+        # Blender's corner normals have length 1.
+        directions = layers.unit_vectors(self.record_normals)
+        undirected = ~directions.any(1)
+        cos = np.einsum("ij,ij->i", self.normals, directions[safe])
+        close = valid & (undirected[safe] | (cos >= KEPT_NORMAL_COS))
         self.kept_normal = close
         self.normals = np.where(close[:, None], self.record_normals[safe], self.normals)
         self.kept_on_every_corner = bool((valid & same_uv & close).all())

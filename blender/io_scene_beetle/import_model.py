@@ -29,15 +29,14 @@ def build_mesh(name, model):
     mesh.vertices.add(model.record_count)
     mesh.vertices.foreach_set("co", model.positions.ravel())
     mesh.loops.add(3 * faces)
-    mesh.loops.foreach_set("vertex_index", loops.ravel())
+    layers.set_corner_vertices(mesh, loops.ravel())
     mesh.polygons.add(faces)
     mesh.polygons.foreach_set("loop_start", np.arange(0, 3 * faces, 3, dtype=np.int32))
     if not layers.loop_total_is_readonly():  # up to 3.6
         mesh.polygons.foreach_set("loop_total", np.full(faces, 3, np.int32))
     mesh.update(calc_edges=True)
 
-    uv_layer = mesh.uv_layers.new(name="UVMap")
-    uv_layer.data.foreach_set("uv", model.uvs[records].ravel())
+    layers.new_uv_map(mesh, "UVMap", model.uvs[records])
     layers.set_attribute(mesh, layers.RECORD, "INT", "CORNER", records.ravel())
     layers.set_attribute(mesh, layers.VALUE, "INT", "FACE",
                          model.values[usable].view(np.int32))
@@ -45,7 +44,7 @@ def build_mesh(name, model):
     if model.normals is not None:
         layers.set_attribute(mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT",
                              model.normals)
-        normals = layers.unit_vectors(model.normals[records.ravel()])
+        normals = layers.unit_vectors(model.normals)[records.ravel()]
         layers.set_corner_normals(mesh, normals, loops.ravel())
     mesh[layers.HEADER_TAIL] = bytes(model.header_tail)
     return mesh, int((~usable).sum())

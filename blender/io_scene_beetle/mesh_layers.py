@@ -41,11 +41,25 @@ def loop_total_is_readonly():
 
 def corner_normals(mesh):
     """Each corner's normal as Blender shades it, (corners, 3)."""
-    if hasattr(mesh, "calc_normals_split"):  # up to 4.0
-        mesh.calc_normals_split()
     normals = np.empty(len(mesh.loops) * 3, np.float32)
+    if hasattr(mesh, "corner_normals"):  # 4.1 and later, kept up to date
+        mesh.corner_normals.foreach_get("vector", normals)
+        return normals.reshape(-1, 3)
+    mesh.calc_normals_split()
     mesh.loops.foreach_get("normal", normals)
     return normals.reshape(-1, 3)
+
+
+def corner_vertices(mesh):
+    """Each corner's vertex: through the corner attribute where the mesh has
+    one (3.5 and later), which is faster than through the loops."""
+    vertices = np.empty(len(mesh.loops), np.int32)
+    attribute = mesh.attributes.get(".corner_vert")
+    if attribute is not None and attribute.data_type == "INT" and attribute.domain == "CORNER":
+        attribute.data.foreach_get("value", vertices)
+    else:
+        mesh.loops.foreach_get("vertex_index", vertices)
+    return vertices
 
 
 def _split_fans_at_twins(mesh, triangles):
@@ -72,12 +86,75 @@ def _split_fans_at_twins(mesh, triangles):
         set_attribute(mesh, "sharp_edge", "BOOLEAN", "EDGE", sharp)
 
 
+def set_corner_vertices(mesh, vertex_of_corner):
+    """Each corner's vertex, once the corners are added: through the corner
+    attribute where the mesh has one (3.5 and later), some thirty times
+    faster than through the loops."""
+    attribute = mesh.attributes.get(".corner_vert")
+    if attribute is not None and attribute.data_type == "INT" and attribute.domain == "CORNER":
+        attribute.data.foreach_set("value", vertex_of_corner)
+    else:
+        mesh.loops.foreach_set("vertex_index", vertex_of_corner)
+
+
+def new_uv_map(mesh, name, uvs):
+    """A UV map of each corner's coordinate: a corner attribute of two
+    floats where Blender takes that as a UV map (3.5 and later), else a UV
+    layer."""
+    attribute = mesh.attributes.new(name, "FLOAT2", "CORNER")
+    if mesh.uv_layers.get(name) is not None:
+        attribute.data.foreach_set("vector", uvs.ravel())
+        return
+    mesh.attributes.remove(attribute)
+    mesh.uv_layers.new(name=name).data.foreach_set("uv", uvs.ravel())
+
+
+def shade_smooth(mesh):
+    if hasattr(mesh, "shade_smooth"):  # 4.1 and later
+        mesh.shade_smooth()
+    else:
+        mesh.polygons.foreach_set("use_smooth", np.ones(len(mesh.polygons), bool))
+
+
+_NORMALS_TAKE_ATTRIBUTE = []
+
+
+def normals_take_attribute():
+    """Whether a FLOAT_VECTOR corner attribute "custom_normal" is the mesh's
+    custom normals, exactly and at once (it is from 4.4 or so; earlier it is
+    an attribute like any other). Tried once on a mesh of one triangle."""
+    if not _NORMALS_TAKE_ATTRIBUTE:
+        mesh = bpy.data.meshes.new("beetle normals probe")
+        try:
+            mesh.vertices.add(3)
+            mesh.vertices.foreach_set("co", [0, 0, 0, 1, 0, 0, 0, 1, 0])
+            mesh.loops.add(3)
+            mesh.loops.foreach_set("vertex_index", [0, 1, 2])
+            mesh.polygons.add(1)
+            mesh.polygons.foreach_set("loop_start", [0])
+            if not loop_total_is_readonly():
+                mesh.polygons.foreach_set("loop_total", [3])
+            mesh.update(calc_edges=True)
+            shade_smooth(mesh)
+            want = np.tile(np.array([0.6, 0, 0.8], np.float32), 3)
+            mesh.attributes.new("custom_normal", "FLOAT_VECTOR", "CORNER").data.foreach_set(
+                "vector", want)
+            got = corner_normals(mesh).ravel()
+            _NORMALS_TAKE_ATTRIBUTE.append(bool(np.allclose(got, want, atol=1e-4)))
+        finally:
+            bpy.data.meshes.remove(mesh)
+    return _NORMALS_TAKE_ATTRIBUTE[0]
+
+
 def set_corner_normals(mesh, normals, vertex_of_corner):
     """Sets custom normals, one per corner of a mesh of triangles; (0, 0, 0)
-    is the automatic one. Where every corner of a vertex has the same
-    normal, they are set per vertex, which Blender does several times
-    faster."""
-    mesh.polygons.foreach_set("use_smooth", np.ones(len(mesh.polygons), bool))
+    is the automatic one. Where Blender takes them as an attribute, they are
+    written there; else where every corner of a vertex has the same normal
+    they are set per vertex, which Blender does several times faster."""
+    shade_smooth(mesh)
+    if normals_take_attribute():
+        set_attribute(mesh, "custom_normal", "FLOAT_VECTOR", "CORNER", normals)
+        return
     if hasattr(mesh, "use_auto_smooth"):  # up to 4.0
         mesh.use_auto_smooth = True
     _split_fans_at_twins(mesh, vertex_of_corner.reshape(-1, 3))
@@ -95,7 +172,12 @@ def corner_uvs(mesh):
     if layer is None:
         return None
     uvs = np.empty(len(mesh.loops) * 2, np.float32)
-    layer.data.foreach_get("uv", uvs)
+    # A UV map is a corner attribute from 3.5 on, read faster as one.
+    attribute = mesh.attributes.get(layer.name)
+    if attribute is not None and attribute.data_type == "FLOAT2" and attribute.domain == "CORNER":
+        attribute.data.foreach_get("vector", uvs)
+    else:
+        layer.data.foreach_get("uv", uvs)
     return uvs.reshape(-1, 2)
 
 
