@@ -24,15 +24,31 @@ echo "== $(uname -srm), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | 
 "$bin/micro_bench" --benchmark_min_time=0.2 --benchmark_repetitions=10 \
   --benchmark_report_aggregates_only=true --benchmark_display_aggregates_only=true
 
-# The Blender add-on against Blender's own OBJ importer and exporter.
-if command -v blender >/dev/null 2>&1 && bash scripts/setup.sh blender >/dev/null 2>&1; then
-  work=$PWD/build/bench/blender
+# The Blender add-on against Blender's own OBJ importer and exporter, medians
+# of 7, in each Blender it is tested in (the machine's; Debian 13's and
+# unstable's where their chroots can be made).
+source scripts/lib.sh
+blender_bench() {
+  local work=$PWD/build/bench/blender
   rm -rf "$work"
   mkdir -p "$work"
   bash scripts/blender-zip.sh "$work/io_scene_beetle.zip"
-  BLENDER_USER_SCRIPTS=$work/user-scripts BLENDER_USER_CONFIG=$work/user-config \
-    blender -b --factory-startup --python-exit-code 1 --python bench/blender_bench.py -- \
-    "$work/io_scene_beetle.zip" "$bin" "$work" "$runs" 2>&1 | grep '^bench:'
+  "$@" /usr/bin/env BLENDER_USER_SCRIPTS="$work/user-scripts" BLENDER_USER_CONFIG="$work/user-config" \
+    blender -b --factory-startup --python-exit-code 1 --python "$PWD/bench/blender_bench.py" -- \
+    "$work/io_scene_beetle.zip" "$bin" "$work" 7 2>&1 | grep '^bench:'
+}
+if command -v blender >/dev/null 2>&1 && bash scripts/setup.sh blender >/dev/null 2>&1; then
+  blender_bench
+  if bash scripts/setup.sh blender-versions >/dev/null 2>&1; then
+    trap unmount_chroot EXIT
+    for root in "${blender_chroots[@]}"; do
+      mount_into "$root" /proc /dev "$PWD"
+      blender_bench in_chroot "$root"
+      unmount_chroot
+    done
+  else
+    echo "bench: Debian 13's and unstable's Blenders cannot be set up here: only the machine's is timed"
+  fi
 else
   echo "bench: Blender is not installed: the add-on is not timed"
 fi

@@ -129,3 +129,14 @@ unmount_chroot() {
   done
   chroot_mounts=()
 }
+
+# The chroots of the Blenders the add-on is tried in besides the machine's
+# (Debian 13's and unstable's; scripts/setup.sh blender-versions makes them),
+# and how a command starts in one: with a bare environment.
+#   in_chroot ROOT COMMAND...
+blender_chroots=(/var/cache/beetle2obj/blender-trixie /var/cache/beetle2obj/blender-sid)
+in_chroot() {
+  local root=$1
+  shift
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin "$@"
+}

@@ -83,11 +83,10 @@ if ! setup_part blender-versions "the Blender add-on in Blender 4.3 and 5.2"; th
   exit 0
 fi
 trap unmount_chroot EXIT
-for suite in trixie sid; do
-  root=/var/cache/beetle2obj/blender-$suite
+for root in "${blender_chroots[@]}"; do
   folders=(/proc /dev "$PWD")
   [[ $native == "$PWD"/* ]] || folders+=("$native")
   mount_into "$root" "${folders[@]}"
-  run_addon_tests "$suite" chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin
+  run_addon_tests "$(basename "$root")" in_chroot "$root"
   unmount_chroot
 done
