@@ -24,7 +24,11 @@ std::string baseNameOf(const std::string& path) {
 }
 
 std::string objPathOf(const std::string& headerPath) {
-  return folderOf(headerPath) + baseNameOf(headerPath) + ".obj";
+  return companionPathOf(headerPath, ".obj");
+}
+
+std::string companionPathOf(const std::string& headerPath, const std::string& extension) {
+  return folderOf(headerPath) + baseNameOf(headerPath) + extension;
 }
 
 std::string fileNameOf(const std::string& path) {

@@ -18,6 +18,10 @@ std::string baseNameOf(const std::string& path);
 // folderOf + baseNameOf + ".obj".
 std::string objPathOf(const std::string& headerPath);
 
+// Where the file with `extension` (".ver", ".nor", ".tri") of the model file
+// set whose header is at `headerPath` is: folderOf + baseNameOf + extension.
+std::string companionPathOf(const std::string& headerPath, const std::string& extension);
+
 // The file name alone: what follows the last separator ("m\n/car.obj"
 // gives "car.obj").
 std::string fileNameOf(const std::string& path);

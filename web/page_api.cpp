@@ -229,6 +229,7 @@ EMSCRIPTEN_BINDINGS(page) {
   emscripten::function("fileNameOf", &fileNameOf);
   emscripten::function("foldedName", &foldedName);
   emscripten::function("objPathOf", &objPathOf);
+  emscripten::function("companionPathOf", &companionPathOf);
   emscripten::class_<Page>("Page")
       .constructor<>()
       .function("give", &Page::give)

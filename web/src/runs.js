@@ -1,7 +1,9 @@
 // Running the programs: each batch of files goes to the worker (worker.js)
 // after the batches before it, and what it answers is shown as it comes: a
-// progress line while it works, each result with its downloads at once and
-// its preview after them.
+// progress line from the moment the files are given, each result with its
+// downloads at once and its preview after them. The files go over unread:
+// the worker reads only those a run needs. A batch that fails says so and
+// stops no later one.
 import workerSource from 'worker-source';
 
 import { scriptAddress } from './deflated.js';
@@ -9,6 +11,7 @@ import { addNote, addResult, clearResults, downloadLink, showInPreview } from '.
 
 let worker = null;
 const answers = new Map();
+let started = false;
 let nextId = 1;
 let queue = Promise.resolve();
 
@@ -18,6 +21,7 @@ export function startWorker() {
   return new Promise((resolve, reject) => {
     worker.onmessage = ({ data }) => {
       if (data.type === 'ready') {
+        started = true;
         resolve();
       } else if (data.id === null) {
         reject(new Error(data.message));
@@ -25,7 +29,20 @@ export function startWorker() {
         answers.get(data.id)?.(data);
       }
     };
-    worker.onerror = (event) => reject(new Error(event.message));
+    // An error the worker did not catch ends the batches waiting for it.
+    const fail = (message) => {
+      if (!started) {
+        reject(new Error(message));
+      }
+      for (const answer of [...answers.values()]) {
+        answer({ type: 'error', message });
+      }
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      fail(event.message || 'the worker stopped');
+    };
+    worker.onmessageerror = () => fail('a message from the worker could not be read');
   });
 }
 
@@ -41,8 +58,8 @@ function progressLine(list) {
   region.append(item);
   return {
     item,
-    update({ verb, name, done, total }) {
-      text.textContent = `${verb} ${name}...`;
+    update({ text: said, done, total }) {
+      text.textContent = said;
       bar.max = total;
       bar.value = done;
     },
@@ -59,12 +76,16 @@ function afterPaint(work) {
 }
 
 async function runBatch(action, list, filesPromise) {
-  const given = await filesPromise;
-  const files = await Promise.all(
-    given.map(async ({ name, file }) => ({ name, buffer: await file.arrayBuffer() })),
-  );
+  let files;
+  try {
+    files = await filesPromise;
+  } catch (error) {
+    addNote(list, 'The files', `The files given could not be gathered: ${error.message || error}`);
+    return;
+  }
   clearResults(list);
   const progress = progressLine(list);
+  progress.update({ text: 'Reading the files...', done: 0, total: 1 });
   const id = nextId++;
   let previewed = false;
   await new Promise((resolve) => {
@@ -90,13 +111,19 @@ async function runBatch(action, list, filesPromise) {
         resolve();
       }
     });
-    worker.postMessage({ id, action, files }, files.map((f) => f.buffer));
+    try {
+      worker.postMessage({ id, action, files });
+    } catch (error) {
+      answers.get(id)({ type: 'error', message: String(error.message || error) });
+    }
   });
 }
 
 // Runs `action` ('convert' or 'writeBack') on the files once the batches
-// given before are done; resolves when this one is.
+// given before are done; resolves when this one is. A batch that fails
+// leaves the queue to the next one.
 export function run(action, list, filesPromise) {
-  queue = queue.then(() => runBatch(action, list, filesPromise));
-  return queue;
+  const batch = queue.then(() => runBatch(action, list, filesPromise));
+  queue = batch.catch(() => {});
+  return batch;
 }

@@ -1,16 +1,18 @@
 // The programs' runs, in a worker of their own, so that the page answers
 // while they work. The page posts {id, action: 'convert' | 'writeBack',
-// files: [{name, buffer}]} (the buffers transferred); the worker answers, for
-// that id, with {type: 'progress', name, done, total} before each file,
-// {type: 'result', result} after it (its downloads' and preview's buffers
-// transferred, never copied), {type: 'note', name, text} when there is
-// nothing to run, and {type: 'done'} or {type: 'error', message} at the end.
-// It says {type: 'ready'} once the WebAssembly is compiled.
+// files: [{name, file}]} (File objects, not yet read); the worker reads only
+// the files the run needs (the headers and, by the converter's naming rules,
+// their companions; for a write-back the OBJ files too), each on its own, so
+// that one that cannot be read stops nothing. It answers, for that id, with
+// {type: 'progress', text, done, total} as it goes, {type: 'result', result}
+// after each file (its downloads' and preview's buffers transferred, never
+// copied), {type: 'note', name, text} for a file it cannot read or when
+// there is nothing to run, and {type: 'done'} or {type: 'error', message} at
+// the end. It says {type: 'ready'} once the WebAssembly is compiled.
 import createPageModule from 'page-module';
 import wasmBase64 from 'page-wasm';
 import { inflateSync, zipSync } from 'fflate';
 
-import { geometryFromObj } from './obj_geometry.js';
 import { shownPath } from './shown.js';
 
 // The WebAssembly's bytes come deflated (see build.mjs).
@@ -24,6 +26,44 @@ const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 // (A-Z in any case), sorted by name.
 function withExtension(module, files, extension) {
   return files.filter((f) => module.foldedName(f.name).endsWith(extension)).sort(byName);
+}
+
+// The files a run needs, of those given: the headers with their companions
+// (the names the converter opens, found as it finds them: A-Z in any case,
+// either separator) and, for a write-back, the OBJ files.
+function neededFiles(module, action, files) {
+  const headers = withExtension(module, files, '.inf');
+  const wanted = new Set();
+  for (const { name } of headers) {
+    for (const extension of ['.inf', '.ver', '.nor', '.tri']) {
+      wanted.add(module.foldedName(module.companionPathOf(name, extension)));
+    }
+    wanted.add(module.foldedName(name));
+  }
+  if (action === 'writeBack') {
+    for (const { name } of withExtension(module, files, '.obj')) {
+      wanted.add(module.foldedName(name));
+    }
+  }
+  return files.filter((f) => wanted.has(module.foldedName(f.name)));
+}
+
+// Reads the files the run needs; one that cannot be read is said and left
+// out.
+async function readNeeded(module, action, files, post) {
+  const needed = neededFiles(module, action, files);
+  const runs = withExtension(module, needed, action === 'convert' ? '.inf' : '.obj').length;
+  const what = action === 'convert' ? ['model', 'models'] : ['OBJ file', 'OBJ files'];
+  post({ type: 'progress', text: `Reading ${runs} ${what[runs === 1 ? 0 : 1]}...`, done: 0, total: 1 });
+  const read = [];
+  for (const { name, file } of needed) {
+    try {
+      read.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
+    } catch (error) {
+      post({ type: 'note', name, text: `${shownPath(name)} could not be read: ${error.message || error}` });
+    }
+  }
+  return read;
 }
 
 // "a, b and c".
@@ -73,7 +113,7 @@ function convertModels(module, files, post) {
   const page = pageWith(module, files);
   try {
     headers.forEach(({ name }, k) => {
-      post({ type: 'progress', verb: 'Converting', name, done: k, total: headers.length });
+      post({ type: 'progress', text: `Converting ${name} (${k + 1} of ${headers.length})...`, done: k, total: headers.length });
       const { messages, lines, missing } = page.convert(name);
       const companions = missing.filter((path) => module.foldedName(path) !== module.foldedName(name));
       const downloads = page.writtenNames().map((path) => {
@@ -113,6 +153,24 @@ function order(path) {
   return extensions.indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
 }
 
+// The reader's hint for a model header given as the OBJ file speaks of the
+// command line's order; the page has a box for each.
+function inPageWords(messages) {
+  return messages.replaceAll('the OBJ file comes first', 'a model\'s files go in the box "Model file set to OBJ"');
+}
+
+// The preview of a model the write-back wrote, from its four files through
+// the converter's own loader, as a converted model's: what the game will
+// read.
+function writtenGeometry(module, written) {
+  const page = pageWith(module, written.map(([name, bytes]) => ({ name, bytes })));
+  try {
+    return page.geometry(written[0][0]);
+  } finally {
+    page.delete();
+  }
+}
+
 function writeBack(module, files, post) {
   const objs = withExtension(module, files, '.obj');
   const headers = withExtension(module, files, '.inf');
@@ -124,11 +182,12 @@ function writeBack(module, files, post) {
   // writes, and obj2beetle writes all four files or none.
   const page = pageWith(module, files);
   try {
-    objs.forEach(({ name, bytes }, k) => {
-      post({ type: 'progress', verb: 'Writing back', name, done: k, total: objs.length });
+    objs.forEach(({ name }, k) => {
+      post({ type: 'progress', text: `Writing back ${name} (${k + 1} of ${objs.length})...`, done: k, total: objs.length });
       const base = module.baseNameOf(name);
       const template = templateFor(module, name, headers, objs.length);
-      const { status, messages } = page.writeBack([name, `${base}.inf`, template].filter(Boolean));
+      const { status, messages: said } = page.writeBack([name, `${base}.inf`, template].filter(Boolean));
+      const messages = inPageWords(said);
       // The four files, in the order of their extensions.
       const written = page
         .writtenNames()
@@ -147,7 +206,7 @@ function writeBack(module, files, post) {
         messages,
         quiet: template ? `Written with ${template} as the template.` : 'Written without a template.',
         downloads,
-        geometry: status === 0 ? geometryFromObj(new TextDecoder().decode(bytes)) : null,
+        geometry: status === 0 ? writtenGeometry(module, written) : null,
       };
       post({ type: 'result', result }, buffersOf(result));
     });
@@ -166,7 +225,7 @@ self.onmessage = async ({ data }) => {
   const post = (message, transfer = []) => postMessage({ id, ...message }, transfer);
   try {
     const module = await moduleReady;
-    const given = files.map(({ name, buffer }) => ({ name, bytes: new Uint8Array(buffer) }));
+    const given = await readNeeded(module, action, files, post);
     (action === 'convert' ? convertModels : writeBack)(module, given, post);
     post({ type: 'done' });
   } catch (error) {

@@ -402,16 +402,60 @@ await check('a run says what it works on, and files given meanwhile wait their t
     );
     const progress = await fresh.page.evaluate(() => window.progress);
     const texts = progress.map((p) => p.text);
-    for (const want of ['Converting big.inf...', 'Converting small.inf...', 'Converting later.inf...']) {
+    for (const want of ['Reading 2 models...', 'Converting big.inf (1 of 2)...',
+      'Converting small.inf (2 of 2)...', 'Converting later.inf (1 of 1)...']) {
       expect(texts.includes(want), `the page never said "${want}": ${JSON.stringify(texts)}`);
     }
-    expect(texts.indexOf('Converting later.inf...') > texts.indexOf('Converting small.inf...'), 'the second batch did not wait');
+    expect(texts.indexOf('Converting later.inf (1 of 1)...') > texts.indexOf('Converting small.inf (2 of 2)...'), 'the second batch did not wait');
     expect(progress.every((p) => p.busy === 'true'), 'the list was not marked busy while it worked');
     const shown = await fresh.page.evaluate(() => ({
       names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
       busy: document.getElementById('model-results').getAttribute('aria-busy'),
     }));
     expect(shown.names.join() === 'later.inf' && shown.busy === null, `at the end: ${JSON.stringify(shown)}`);
+  } finally {
+    await fresh.page.close();
+  }
+});
+
+await check('a file that cannot be read is named, the rest converts, and what no model needs is never read', async () => {
+  const fresh = await openPage(servedUrl);
+  try {
+    const busy = folder('unreadable', 'busy');
+    make(busy, 'torus', '200', '200', 'big');
+    const dir = folder('unreadable', 'batch');
+    make(dir, 'cube', 'car');
+    make(dir, 'sphere', '6', '8', 'boat');
+    const [car] = nativeConversions(dir).filter((e) => e.name === 'car.inf');
+    // 2 GiB beside the models (sparse: nothing on the disk), which no model
+    // needs.
+    const unrelated = path.join(dir, 'unrelated.bin');
+    fs.writeFileSync(unrelated, '');
+    fs.truncateSync(unrelated, 2 ** 31);
+    const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
+    const input = await fresh.page.$('#model-files');
+    await input.uploadFile(path.join(busy, 'big.inf'), ...companions.map((e) => path.join(busy, `big${e}`)));
+    await input.uploadFile(...filesBelow(dir).map((f) => path.join(dir, f)));
+    // Given, then gone before the batch's turn (the first still runs): a
+    // read of either fails.
+    fs.rmSync(path.join(dir, 'boat.tri'));
+    fs.rmSync(unrelated);
+    await fresh.page.waitForFunction(
+      (count) => Number(document.body.dataset.handled || 0) >= count + 2,
+      { timeout: 120000 },
+      before,
+    );
+    const notes = await fresh.page.evaluate(() =>
+      Array.from(document.querySelectorAll('#model-results li'), (li) => li.textContent),
+    );
+    expect(notes.some((text) => text.includes('boat.tri could not be read: ')), `no note of boat.tri: ${JSON.stringify(notes)}`);
+    expect(!notes.some((text) => text.includes('unrelated.bin')), `unrelated.bin was read: ${JSON.stringify(notes)}`);
+    await compareConversions(fresh.page, [car]);
+    // The next batch runs as ever.
+    await upload(fresh.page, '#model-files', ['.inf', ...companions].map((e) => path.join(root, `example/cube${e}`)));
+    const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
+    await compareConversions(fresh.page, [{ name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' }]);
+    expect(fresh.record.errors.length === 0, `errors: ${fresh.record.errors.join(' | ')}`);
   } finally {
     await fresh.page.close();
   }
@@ -650,11 +694,18 @@ function nativeWriteBack(dir, obj, template) {
   return { name: obj, messages: result.err, status: result.status, files };
 }
 
+// obj2beetle's words as the page says them: its hint for a model header
+// given as the OBJ file names the box instead of the argument order.
+function inPageWords(messages) {
+  return messages.replaceAll('the OBJ file comes first', 'a model\'s files go in the box "Model file set to OBJ"');
+}
+
 async function compareWriteBacks(expected) {
   for (const want of expected) {
     const item = await resultItem(page, 'obj-results', want.name);
     const messages = await messagesOf(item);
-    expect(messages === want.messages, `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(want.messages)}`);
+    const words = inPageWords(want.messages);
+    expect(messages === words, `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(words)}`);
     const links = await item.$$('a.download');
     if (want.status !== 0) {
       expect(links.length === 0, `${want.name}: the page offers files after a failure`);
@@ -689,6 +740,8 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
   // Lines that end in a lone CR, as old Mac programs write them.
   const edited = fs.readFileSync(path.join(dir, 'edited.obj'), 'latin1');
   fs.writeFileSync(path.join(dir, 'mac.obj'), edited.replaceAll('\r\n', '\r'), 'latin1');
+  // A face continued on the next line by a backslash.
+  fs.writeFileSync(path.join(dir, 'continued.obj'), edited.replace(/\r\nf (\S+) /, '\r\nf $1 \\\r\n'), 'latin1');
   // A ball edited as in any editor: its faces in reverse order, the last
   // deleted, the first split at its centre, a concave quad, a bow-tie and a
   // corner without a normal added; its template lends the values.
@@ -710,17 +763,28 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
     nativeWriteBack(dir, 'mac.obj'),
     nativeWriteBack(dir, 'sphere.obj', 'sphere.inf'),
     nativeWriteBack(dir, 'ball.obj', 'ball.inf'),
+    nativeWriteBack(dir, 'continued.obj'),
   ];
   expect(expected[1].status === 0 && expected[1].files.length === 4, 'obj2beetle did not write the CR-only file back');
   expect(expected[3].messages.includes('warning: 1 face crosses itself') && expected[3].messages.includes(': values: '),
     `obj2beetle said ${JSON.stringify(expected[3].messages)} of the edited ball`);
-  for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball']) {
+  expect(expected[4].status === 0 && expected[4].files[0][1].equals(expected[0].files[0][1]),
+    'obj2beetle did not write the continued face back');
+  for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball', 'out-continued']) {
     fs.rmSync(path.join(dir, folderName), { recursive: true });
   }
   await upload(page, '#obj-files', filesBelow(dir).map((f) => path.join(dir, f)));
   await compareWriteBacks(expected);
   const quiet = await (await resultItem(page, 'obj-results', 'sphere.obj')).evaluate((li) => li.textContent);
   expect(quiet.includes('with sphere.inf as the template'), 'the page does not name the template');
+  // The preview shows what was written, read as the converter reads it,
+  // whatever line ends and continuations the OBJ file has.
+  for (const want of expected) {
+    const header = want.files[0][1];
+    const counted = `${header.readUInt32LE(0).toLocaleString('en')} vertices, ${header.readUInt32LE(4).toLocaleString('en')} triangles`;
+    const shown = await (await resultItem(page, 'obj-results', want.name)).$eval('.count', (span) => span.textContent);
+    expect(shown === counted, `${want.name}: the preview counts ${shown}, the model written ${counted}`);
+  }
 });
 
 // Gives a fresh tab of the served page files, clicks one of the links of
