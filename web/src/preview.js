@@ -28,11 +28,15 @@ export class Preview {
     this.scene = new Scene();
     this.scene.background = new Color(kBackground);
     this.camera = new PerspectiveCamera(40, 1, 0.01, 1000);
-    this.scene.add(new AmbientLight(0xffffff, 0.35));
-    // The light comes from over the viewer's shoulder, wherever they turn.
-    this.light = new DirectionalLight(0xffffff, 2.2);
-    this.light.position.set(1, 1.5, 2);
-    this.camera.add(this.light);
+    this.scene.add(new AmbientLight(0xffffff, 0.3));
+    // The light comes from above and a little right of the viewer, wherever
+    // they turn (it and its target move with the camera): in the first view
+    // the top, the right and the front of a box get three clearly different
+    // shades, none of them brighter than the model's colour.
+    this.light = new DirectionalLight(0xffffff, 0.7);
+    this.light.position.set(1, 3, 2);
+    this.light.target.position.set(0, 0, 0);
+    this.camera.add(this.light, this.light.target);
     this.scene.add(this.camera);
     this.controls = new OrbitControls(this.camera, canvas);
     this.controls.addEventListener('change', () => this.draw());

@@ -331,6 +331,25 @@ async function drawnShare(page) {
   return { share: drawn / (shot.width * shot.height), shot };
 }
 
+// The luminance of the commonest colours the preview shows besides its
+// background, most common first.
+async function commonestShades(page, count) {
+  const { shot } = await drawnShare(page);
+  const seen = new Map();
+  for (let k = 0; k < shot.width * shot.height; ++k) {
+    const p = k * shot.channels;
+    const rgb = [0, 1, 2].map((c) => shot.pixels[p + c]);
+    if (rgb.join() !== '32,36,44') {
+      seen.set(rgb.join(), (seen.get(rgb.join()) || 0) + 1);
+    }
+  }
+  return [...seen.entries()]
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, count)
+    .map(([rgb]) => rgb.split(',').map(Number))
+    .map(([r, g, b]) => 0.2126 * r + 0.7152 * g + 0.0722 * b);
+}
+
 function onlyItsOwnFile(record, url) {
   const others = record.requests.filter(
     (request) => request !== url && !request.startsWith('data:') && !request.startsWith('blob:'),
@@ -507,6 +526,14 @@ await check('the preview draws the model with its counts', async () => {
   expect(counts === '1,200 vertices, 2,400 triangles', `the counts read "${counts}"`);
   const { share } = await drawnShare(page);
   expect(share > 0.05, `only ${(share * 100).toFixed(1)} % of the canvas is drawn`);
+});
+
+await check('in the first view the light gives the cube\'s three faces three shades', async () => {
+  const cube = await resultItem(page, 'model-results', 'cube.inf');
+  await (await cube.$('button.show')).click();
+  const shades = await commonestShades(page, 3);
+  const apart = Math.min(...[[0, 1], [0, 2], [1, 2]].map(([a, b]) => Math.abs(shades[a] - shades[b])));
+  expect(shades.length === 3 && apart >= 12, `the faces' luminances: ${shades.map((l) => l.toFixed(0)).join(', ')}`);
 });
 
 // Whether doing something to the preview changes what it shows.
