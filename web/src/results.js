@@ -56,6 +56,8 @@ function counts(geometry) {
 
 export function showInPreview(name, geometry) {
   document.getElementById('preview-name').textContent = `of ${name}`;
+  // A Tab stop once it shows a model, not while it is empty.
+  document.getElementById('preview').tabIndex = 0;
   if (preview) {
     preview.show(geometry);
     document.getElementById('preview-counts').textContent = counts(geometry);
@@ -100,7 +102,11 @@ export function addResult(list, { name, messages, lines, notice, quiet, links, g
   const actions = element('div', { class: 'actions' });
   actions.append(...links);
   if (geometry) {
-    const show = element('button', { type: 'button', class: 'show' }, 'Show in the preview');
+    const show = element(
+      'button',
+      { type: 'button', class: 'show', 'aria-label': `Show in the preview: ${name}` },
+      'Show in the preview',
+    );
     show.addEventListener('click', () => {
       showInPreview(name, geometry);
       document.getElementById('preview').focus();

@@ -53,7 +53,10 @@ function progressLine(list) {
   const item = document.createElement('li');
   item.className = 'progress';
   const text = document.createElement('span');
+  text.id = `progress-${list}`;
+  // The bar is named by what the line says.
   const bar = document.createElement('progress');
+  bar.setAttribute('aria-labelledby', text.id);
   item.append(text, bar);
   region.append(item);
   return {

@@ -406,7 +406,10 @@ await check('a run says what it works on, and files given meanwhile wait their t
         const line = list.querySelector('.progress');
         const text = line ? line.textContent : '';
         if (text && window.progress.at(-1)?.text !== text) {
-          window.progress.push({ text, busy: list.getAttribute('aria-busy') });
+          // The bar's accessible name: the text that names it.
+          const bar = line.querySelector('progress');
+          const name = document.getElementById(bar?.getAttribute('aria-labelledby'))?.textContent;
+          window.progress.push({ text, busy: list.getAttribute('aria-busy'), named: name === text });
         }
       }).observe(list, { subtree: true, childList: true, characterData: true });
     });
@@ -427,6 +430,7 @@ await check('a run says what it works on, and files given meanwhile wait their t
     }
     expect(texts.indexOf('Converting later.inf (1 of 1)...') > texts.indexOf('Converting small.inf (2 of 2)...'), 'the second batch did not wait');
     expect(progress.every((p) => p.busy === 'true'), 'the list was not marked busy while it worked');
+    expect(progress.every((p) => p.named), 'the progress bar is not named by its line');
     const shown = await fresh.page.evaluate(() => ({
       names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
       busy: document.getElementById('model-results').getAttribute('aria-busy'),
@@ -872,6 +876,24 @@ await check('bad OBJ files give obj2beetle\'s messages and no files', async () =
   }
   await upload(page, '#obj-files', filesBelow(dir).filter((f) => f.endsWith('.obj')).map((f) => path.join(dir, f)));
   await compareWriteBacks(expected);
+});
+
+await check('the empty preview is no Tab stop, and each "Show in the preview" names its model', async () => {
+  const fresh = await openPage(servedUrl);
+  try {
+    const reached = new Set();
+    for (let k = 0; k < 20; ++k) {
+      await fresh.page.keyboard.press('Tab');
+      reached.add(await fresh.page.evaluate(() => document.activeElement.id));
+    }
+    expect(!reached.has('preview'), 'Tab reaches the empty preview');
+  } finally {
+    await fresh.page.close();
+  }
+  const names = await page.$$eval('#model-results button.show', (buttons) =>
+    buttons.map((b) => [b.getAttribute('aria-label'), b.closest('li').dataset.name]));
+  expect(names.length >= 1 && names.every(([label, name]) => label === `Show in the preview: ${name}`),
+    `the buttons are named ${JSON.stringify(names)}`);
 });
 
 await chromiumCheck('every control is reached with the Tab key, and Enter on a picker opens the file chooser', async () => {
