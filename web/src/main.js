@@ -5,7 +5,7 @@ import previewSource from 'preview-source';
 
 import { scriptAddress } from './deflated.js';
 import { wireDropZone } from './gather.js';
-import { preparePreview, usePreview } from './results.js';
+import { preparePreview, usePreview, wireClearButtons } from './results.js';
 import { run, startWorker } from './runs.js';
 
 // Without WebGL only the note stays: no canvas to focus, no hint, no
@@ -56,6 +56,7 @@ function handler(action, list) {
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 
+wireClearButtons();
 wireDropZone('model-drop', ['model-files', 'model-folder'], handler('convert', 'model-results'));
 wireDropZone('obj-drop', ['obj-files'], handler('writeBack', 'obj-results'));
 startWorker().then(() => {

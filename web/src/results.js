@@ -1,10 +1,12 @@
 // Showing results: one list item per file the programs ran on, with what they
 // said, the downloads they wrote and, for a model, a button that shows it in
-// the preview.
+// the preview. Each batch's results come first, above the earlier ones, which
+// stay until "Clear".
 
 import { shownPath } from './shown.js';
 
-// Blob addresses of the offered downloads, let go when new results come.
+// Blob addresses of the offered downloads, let go when the results are
+// cleared.
 const offered = { 'model-results': [], 'obj-results': [] };
 
 // The preview the results show models in: made by `makePreview` when a model
@@ -115,7 +117,12 @@ export function addResult(list, { name, messages, lines, notice, quiet, links, g
   }
   item.append(actions);
   document.getElementById(list).insertBefore(item, before);
+  clearButtonOf(list).hidden = false;
   return item;
+}
+
+function clearButtonOf(list) {
+  return document.querySelector(`button.clear[data-list="${list}"]`);
 }
 
 // A result that is only a remark.
@@ -123,10 +130,21 @@ export function addNote(list, name, text, before = null) {
   addResult(list, { name, quiet: text, links: [] }, before);
 }
 
+// Removes a list's results (not a batch's progress line) and lets their
+// downloads go.
 export function clearResults(list) {
   for (const url of offered[list]) {
     URL.revokeObjectURL(url);
   }
   offered[list] = [];
-  document.getElementById(list).replaceChildren();
+  for (const item of document.querySelectorAll(`#${list} > li:not(.progress)`)) {
+    item.remove();
+  }
+  clearButtonOf(list).hidden = true;
+}
+
+export function wireClearButtons() {
+  for (const button of document.querySelectorAll('button.clear')) {
+    button.addEventListener('click', () => clearResults(button.dataset.list));
+  }
 }

@@ -7,7 +7,7 @@
 import workerSource from 'worker-source';
 
 import { scriptAddress } from './deflated.js';
-import { addNote, addResult, clearResults, downloadLink, showInPreview } from './results.js';
+import { addNote, addResult, downloadLink, showInPreview } from './results.js';
 
 let worker = null;
 const answers = new Map();
@@ -58,7 +58,8 @@ function progressLine(list) {
   const bar = document.createElement('progress');
   bar.setAttribute('aria-labelledby', text.id);
   item.append(text, bar);
-  region.append(item);
+  // Above the earlier batches' results: this batch's come just before it.
+  region.prepend(item);
   return {
     item,
     update({ text: said, done, total }) {
@@ -83,10 +84,10 @@ async function runBatch(action, list, filesPromise) {
   try {
     files = await filesPromise;
   } catch (error) {
-    addNote(list, 'The files', `The files given could not be gathered: ${error.message || error}`);
+    addNote(list, 'The files', `The files given could not be gathered: ${error.message || error}`,
+      document.getElementById(list).firstChild);
     return;
   }
-  clearResults(list);
   const progress = progressLine(list);
   progress.update({ text: 'Reading the files...', done: 0, total: 1 });
   const id = nextId++;

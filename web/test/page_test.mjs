@@ -390,7 +390,7 @@ await check('models converted in one batch are the program\'s, byte for byte', a
   await compareConversions(page, expected);
 });
 
-await check('a run says what it works on, and files given meanwhile wait their turn', async () => {
+await check('a run says what it works on, files given meanwhile wait their turn, and results stay until cleared', async () => {
   const fresh = await openPage(servedUrl);
   try {
     const first = folder('queue', 'first');
@@ -435,7 +435,15 @@ await check('a run says what it works on, and files given meanwhile wait their t
       names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
       busy: document.getElementById('model-results').getAttribute('aria-busy'),
     }));
-    expect(shown.names.join() === 'later.inf' && shown.busy === null, `at the end: ${JSON.stringify(shown)}`);
+    // The first batch's results stay, below the second's.
+    expect(shown.names.join() === 'later.inf,big.inf,small.inf' && shown.busy === null, `at the end: ${JSON.stringify(shown)}`);
+    // "Clear" takes them all away.
+    await fresh.page.click('button.clear[data-list="model-results"]');
+    const cleared = await fresh.page.evaluate(() => ({
+      items: document.querySelectorAll('#model-results li').length,
+      hidden: document.querySelector('button.clear[data-list="model-results"]').hidden,
+    }));
+    expect(cleared.items === 0 && cleared.hidden, `after Clear: ${JSON.stringify(cleared)}`);
   } finally {
     await fresh.page.close();
   }
