@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The page in real browsers (web/test/page_test.mjs), Chromium and Firefox,
 # against the native programs of a build: scripts/test-web.sh NATIVE_BUILD
-# Also runs the coordinate formatter's check inside WebAssembly. Without the
+# Also runs ESLint and Prettier's check over web/, and the coordinate
+# formatter's check inside WebAssembly. Without the
 # tools, and without root to install them, it says that it skipped and
 # succeeds.
 set -euo pipefail
@@ -12,6 +13,11 @@ source scripts/lib.sh
 setup_part web "the page in the browser" || exit 0
 echo "== web"
 bash scripts/build-web.sh build/web/beetle2obj-web.html build/web
+# The page's JavaScript held to its rules (web/eslint.config.mjs) and its
+# formatting (web/.prettierrc.json), by the versions web/package.json pins.
+(cd web && node_modules/.bin/eslint . && node_modules/.bin/prettier --check --log-level warn .) ||
+  { echo "test: FAILED: ESLint or Prettier on web/ (web/node_modules/.bin/prettier --write . formats it)"; exit 1; }
+echo "test: the page's JavaScript passes ESLint and is formatted as Prettier says"
 # One float bit pattern in 1024, each exponent with both signs.
 NODE_PATH=/usr/share/nodejs node build/web/web/format_checker.js 1024
 node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts

@@ -24,8 +24,13 @@ if (!pageFile || !nativeBuild || !work) {
 fs.mkdirSync(work, { recursive: true });
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const asRoot = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
-const quiet = ['--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
+const quiet = [
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
 
 const html = fs.readFileSync(pageFile);
 const server = http.createServer((request, response) => {
@@ -46,8 +51,15 @@ const chrome = await chromeLauncher.launch({
   chromePath: chromium,
   chromeFlags: ['--headless=new', '--disable-gpu', ...asRoot, ...quiet],
 });
-for (const [form, config] of [['mobile', undefined], ['desktop', desktopConfig]]) {
-  const { lhr } = await lighthouse(url, { port: chrome.port, logLevel: 'error', output: 'json' }, config);
+for (const [form, config] of [
+  ['mobile', undefined],
+  ['desktop', desktopConfig],
+]) {
+  const { lhr } = await lighthouse(
+    url,
+    { port: chrome.port, logLevel: 'error', output: 'json' },
+    config,
+  );
   const scores = Object.values(lhr.categories)
     .map((c) => `${c.title.toLowerCase()} ${Math.round(c.score * 100)}`)
     .join(', ');
@@ -62,14 +74,28 @@ await chrome.kill();
 const browser = await puppeteer.launch({
   executablePath: chromium,
   headless: true,
-  args: [...asRoot, '--disable-gpu', '--enable-unsafe-swiftshader', '--enable-precise-memory-info', ...quiet,
-    `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'page-bench-'))}`],
+  args: [
+    ...asRoot,
+    '--disable-gpu',
+    '--enable-unsafe-swiftshader',
+    '--enable-precise-memory-info',
+    ...quiet,
+    `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'page-bench-'))}`,
+  ],
 });
-for (const [vertices, rings, segments] of [['65,536', 256, 256], ['1,000,000', 1000, 1000]]) {
+for (const [vertices, rings, segments] of [
+  ['65,536', 256, 256],
+  ['1,000,000', 1000, 1000],
+]) {
   const dir = path.join(work, `torus-${rings}`);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(dir, { recursive: true });
-  spawnSync(path.join(nativeBuild, 'make_model'), ['torus', `${rings}`, `${segments}`, path.join(dir, 'car')]);
+  spawnSync(path.join(nativeBuild, 'make_model'), [
+    'torus',
+    `${rings}`,
+    `${segments}`,
+    path.join(dir, 'car'),
+  ]);
   const start = process.hrtime.bigint();
   spawnSync(path.join(nativeBuild, 'beetle2obj'), ['car.inf'], { cwd: dir });
   const native = Number(process.hrtime.bigint() - start) / 1e9;
@@ -88,7 +114,9 @@ for (const [vertices, rings, segments] of [['65,536', 256, 256], ['1,000,000', 1
         window.bench.link = performance.now();
       }
     }).observe(document.body, { subtree: true, childList: true });
-    document.addEventListener('keydown', (event) => window.bench.waits.push(performance.now() - event.timeStamp));
+    document.addEventListener('keydown', (event) =>
+      window.bench.waits.push(performance.now() - event.timeStamp),
+    );
   });
   const input = await page.$('#model-files');
   const given = await page.evaluate(() => performance.now());
@@ -102,10 +130,12 @@ for (const [vertices, rings, segments] of [['65,536', 256, 256], ['1,000,000', 1
     heap: performance.memory ? performance.memory.usedJSHeapSize : 0,
   }));
   const longest = Math.max(0, ...waits);
-  console.log(`bench: ${vertices} vertices (${(objSize / 1e6).toFixed(1)} MB of OBJ): the download offered after ` +
-    `${((link - given) / 1000).toFixed(2)} s, the native converter ${native.toFixed(2)} s; ` +
-    `${waits.length} keys pressed meanwhile, answered within ${longest.toFixed(0)} ms; ` +
-    `JS heap ${(heap / 1e6).toFixed(0)} MB (${(heap / objSize).toFixed(2)} times the OBJ file)`);
+  console.log(
+    `bench: ${vertices} vertices (${(objSize / 1e6).toFixed(1)} MB of OBJ): the download offered after ` +
+      `${((link - given) / 1000).toFixed(2)} s, the native converter ${native.toFixed(2)} s; ` +
+      `${waits.length} keys pressed meanwhile, answered within ${longest.toFixed(0)} ms; ` +
+      `JS heap ${(heap / 1e6).toFixed(0)} MB (${(heap / objSize).toFixed(2)} times the OBJ file)`,
+  );
   await page.close();
 }
 await browser.close();

@@ -22,7 +22,7 @@ async function makePreview() {
   try {
     const { Preview } = await import(scriptAddress(previewSource));
     return new Preview(document.getElementById('preview'));
-  } catch (error) {
+  } catch {
     return cannotDraw();
   }
 }

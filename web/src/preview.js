@@ -59,10 +59,7 @@ export class Preview {
       geometry.computeVertexNormals();
     }
     geometry.computeBoundingSphere();
-    this.mesh = new Mesh(
-      geometry,
-      new MeshLambertMaterial({ color: 0xd9b45a, side: DoubleSide }),
-    );
+    this.mesh = new Mesh(geometry, new MeshLambertMaterial({ color: 0xd9b45a, side: DoubleSide }));
     this.scene.add(this.mesh);
     this.frame();
   }
@@ -70,12 +67,15 @@ export class Preview {
   // Puts the whole model in view.
   frame() {
     const sphere = this.mesh ? this.mesh.geometry.boundingSphere : null;
-    const radius = sphere && Number.isFinite(sphere.radius) && sphere.radius > 0 ? sphere.radius : 1;
+    const radius =
+      sphere && Number.isFinite(sphere.radius) && sphere.radius > 0 ? sphere.radius : 1;
     const center = sphere && Number.isFinite(sphere.radius) ? sphere.center : new Vector3();
     const distance = radius / Math.sin((this.camera.fov * Math.PI) / 360);
     this.camera.near = distance / 1000;
     this.camera.far = distance * 10;
-    this.camera.position.copy(center).add(new Vector3(0.6, 0.45, 1).normalize().multiplyScalar(distance));
+    this.camera.position
+      .copy(center)
+      .add(new Vector3(0.6, 0.45, 1).normalize().multiplyScalar(distance));
     this.controls.target.copy(center);
     this.camera.updateProjectionMatrix();
     this.controls.update();

@@ -42,10 +42,13 @@ export function element(tag, attributes = {}, text = '') {
 export function downloadLink(list, name, bytes, type, label = '') {
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   offered[list].push(url);
-  const attributes = { class: label ? 'download secondary' : 'download', href: url, download: name };
+  const attributes = {
+    class: label ? 'download secondary' : 'download',
+    href: url,
+    download: name,
+  };
   return element('a', attributes, label || `Download ${name}`);
 }
-
 
 function counts(geometry) {
   const vertices = geometry.vertexCount.toLocaleString('en');
@@ -92,7 +95,11 @@ function messageBlock(messages, lines) {
 
 // One result: the file, what the program said, and what it wrote; `notice`
 // comes first, in plain words.
-export function addResult(list, { name, messages, lines, notice, quiet, links, geometry }, before = null) {
+export function addResult(
+  list,
+  { name, messages, lines, notice, quiet, links, geometry },
+  before = null,
+) {
   const item = element('li', { 'data-name': name });
   item.append(element('h3', {}, name));
   if (notice) {

@@ -84,8 +84,12 @@ async function runBatch(action, list, filesPromise) {
   try {
     files = await filesPromise;
   } catch (error) {
-    addNote(list, 'The files', `The files given could not be gathered: ${error.message || error}`,
-      document.getElementById(list).firstChild);
+    addNote(
+      list,
+      'The files',
+      `The files given could not be gathered: ${error.message || error}`,
+      document.getElementById(list).firstChild,
+    );
     return;
   }
   const progress = progressLine(list);
@@ -108,7 +112,11 @@ async function runBatch(action, list, filesPromise) {
         }
       } else {
         if (message.type === 'error') {
-          addResult(list, { name: 'Something went wrong', messages: message.message, links: [] }, progress.item);
+          addResult(
+            list,
+            { name: 'Something went wrong', messages: message.message, links: [] },
+            progress.item,
+          );
         }
         progress.end();
         answers.delete(id);

@@ -54,13 +54,22 @@ async function readNeeded(module, action, files, post) {
   const needed = neededFiles(module, action, files);
   const runs = withExtension(module, needed, action === 'convert' ? '.inf' : '.obj').length;
   const what = action === 'convert' ? ['model', 'models'] : ['OBJ file', 'OBJ files'];
-  post({ type: 'progress', text: `Reading ${runs} ${what[runs === 1 ? 0 : 1]}...`, done: 0, total: 1 });
+  post({
+    type: 'progress',
+    text: `Reading ${runs} ${what[runs === 1 ? 0 : 1]}...`,
+    done: 0,
+    total: 1,
+  });
   const read = [];
   for (const { name, file } of needed) {
     try {
       read.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
     } catch (error) {
-      post({ type: 'note', name, text: `${shownPath(name)} could not be read: ${error.message || error}` });
+      post({
+        type: 'note',
+        name,
+        text: `${shownPath(name)} could not be read: ${error.message || error}`,
+      });
     }
   }
   return read;
@@ -107,15 +116,26 @@ function buffersOf(result) {
 function convertModels(module, files, post) {
   const headers = withExtension(module, files, '.inf');
   if (headers.length === 0) {
-    post({ type: 'note', name: 'No header', text: 'None of these files is a .inf file, the header of a model.' });
+    post({
+      type: 'note',
+      name: 'No header',
+      text: 'None of these files is a .inf file, the header of a model.',
+    });
     return;
   }
   const page = pageWith(module, files);
   try {
     headers.forEach(({ name }, k) => {
-      post({ type: 'progress', text: `Converting ${name} (${k + 1} of ${headers.length})...`, done: k, total: headers.length });
+      post({
+        type: 'progress',
+        text: `Converting ${name} (${k + 1} of ${headers.length})...`,
+        done: k,
+        total: headers.length,
+      });
       const { messages, lines, missing } = page.convert(name);
-      const companions = missing.filter((path) => module.foldedName(path) !== module.foldedName(name));
+      const companions = missing.filter(
+        (path) => module.foldedName(path) !== module.foldedName(name),
+      );
       const downloads = page.writtenNames().map((path) => {
         const objName = module.fileNameOf(path);
         const label = companions.length ? `${objName}: ${holding(companions)}` : '';
@@ -125,7 +145,9 @@ function convertModels(module, files, post) {
         name,
         messages,
         lines,
-        notice: companions.length ? `Add ${listed(companions.map(shownPath))} to convert ${name}.` : '',
+        notice: companions.length
+          ? `Add ${listed(companions.map(shownPath))} to convert ${name}.`
+          : '',
         quiet: downloads.length ? 'Converted without a message.' : 'No OBJ file was written.',
         downloads,
         geometry: downloads.length ? page.geometry(name) : null,
@@ -156,14 +178,20 @@ function order(path) {
 // The reader's hint for a model header given as the OBJ file speaks of the
 // command line's order; the page has a box for each.
 function inPageWords(messages) {
-  return messages.replaceAll('the OBJ file comes first', 'a model\'s files go in the box "Model file set to OBJ"');
+  return messages.replaceAll(
+    'the OBJ file comes first',
+    'a model\'s files go in the box "Model file set to OBJ"',
+  );
 }
 
 // The preview of a model the write-back wrote, from its four files through
 // the converter's own loader, as a converted model's: what the game will
 // read.
 function writtenGeometry(module, written) {
-  const page = pageWith(module, written.map(([name, bytes]) => ({ name, bytes })));
+  const page = pageWith(
+    module,
+    written.map(([name, bytes]) => ({ name, bytes })),
+  );
   try {
     return page.geometry(written[0][0]);
   } finally {
@@ -183,10 +211,17 @@ function writeBack(module, files, post) {
   const page = pageWith(module, files);
   try {
     objs.forEach(({ name }, k) => {
-      post({ type: 'progress', text: `Writing back ${name} (${k + 1} of ${objs.length})...`, done: k, total: objs.length });
+      post({
+        type: 'progress',
+        text: `Writing back ${name} (${k + 1} of ${objs.length})...`,
+        done: k,
+        total: objs.length,
+      });
       const base = module.baseNameOf(name);
       const template = templateFor(module, name, headers, objs.length);
-      const { status, messages: said } = page.writeBack([name, `${base}.inf`, template].filter(Boolean));
+      const { status, messages: said } = page.writeBack(
+        [name, `${base}.inf`, template].filter(Boolean),
+      );
       const messages = inPageWords(said);
       // The four files, in the order of their extensions.
       const written = page
@@ -204,7 +239,9 @@ function writeBack(module, files, post) {
       const result = {
         name,
         messages,
-        quiet: template ? `Written with ${template} as the template.` : 'Written without a template.',
+        quiet: template
+          ? `Written with ${template} as the template.`
+          : 'Written without a template.',
         downloads,
         geometry: status === 0 ? writtenGeometry(module, written) : null,
       };

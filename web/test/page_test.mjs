@@ -101,7 +101,9 @@ function nativeConversions(dir, from = null) {
     .map((relative) => {
       const headerDir = path.join(dir, path.dirname(relative));
       const cwd = from ?? headerDir;
-      const argument = from ? path.relative(from, path.join(dir, relative)) : path.basename(relative);
+      const argument = from
+        ? path.relative(from, path.join(dir, relative))
+        : path.basename(relative);
       expect(objFilesIn(headerDir).length === 0, `${headerDir} holds an OBJ file already`);
       const result = run(converter, [argument], cwd);
       const written = objFilesIn(headerDir);
@@ -289,7 +291,10 @@ async function compareConversions(page, expected) {
   for (const want of expected) {
     const item = await resultItem(page, 'model-results', want.name);
     const messages = await messagesOf(item);
-    expect(messages === want.messages, `${want.name}: the page said ${JSON.stringify(messages)}, the program ${JSON.stringify(want.messages)}`);
+    expect(
+      messages === want.messages,
+      `${want.name}: the page said ${JSON.stringify(messages)}, the program ${JSON.stringify(want.messages)}`,
+    );
     const links = await item.$$('a.download');
     if (!want.obj) {
       expect(links.length === 0, `${want.name}: the page offers a file the program does not write`);
@@ -297,14 +302,20 @@ async function compareConversions(page, expected) {
     }
     expect(links.length === 1, `${want.name}: the page offers ${links.length} files`);
     const got = await offeredFile(links[0]);
-    expect(got.name === want.objName, `${want.name}: downloaded as ${got.name}, not ${want.objName}`);
+    expect(
+      got.name === want.objName,
+      `${want.name}: downloaded as ${got.name}, not ${want.objName}`,
+    );
     expect(got.bytes.equals(want.obj), `${want.name}: ${got.name} differs from the program's`);
   }
 }
 
 // What axe-core, the accessibility checker, finds wrong with the page as it
 // stands.
-const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const axeSource = fs.readFileSync(
+  createRequire(import.meta.url).resolve('axe-core/axe.min.js'),
+  'utf8',
+);
 async function axeViolations(page) {
   if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
     await page.addScriptTag({ content: axeSource });
@@ -323,7 +334,10 @@ async function drawnShare(page) {
   let drawn = 0;
   for (let k = 0; k < shot.width * shot.height; ++k) {
     const p = k * shot.channels;
-    const distance = [0, 1, 2].reduce((sum, c) => sum + Math.abs(shot.pixels[p + c] - background[c]), 0);
+    const distance = [0, 1, 2].reduce(
+      (sum, c) => sum + Math.abs(shot.pixels[p + c] - background[c]),
+      0,
+    );
     if (distance > 24) {
       ++drawn;
     }
@@ -376,7 +390,7 @@ const served = await openPage(servedUrl);
 const page = served.page;
 
 const models = folder('models');
-await check('models converted in one batch are the program\'s, byte for byte', async () => {
+await check("models converted in one batch are the program's, byte for byte", async () => {
   copyModel(path.join(root, 'example/cube'), path.join(models, 'cube'));
   make(models, 'sphere', '24', '48', 'sphere');
   make(models, 'torus', '40', '30', 'torus');
@@ -385,151 +399,211 @@ await check('models converted in one batch are the program\'s, byte for byte', a
   make(models, 'torus', '256', '256', 'large');
   const expected = nativeConversions(models);
   const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-  expect(expected.find((e) => e.name === 'cube.inf').obj.equals(golden), 'the native example is not the golden file');
-  await upload(page, '#model-files', filesBelow(models).map((f) => path.join(models, f)));
+  expect(
+    expected.find((e) => e.name === 'cube.inf').obj.equals(golden),
+    'the native example is not the golden file',
+  );
+  await upload(
+    page,
+    '#model-files',
+    filesBelow(models).map((f) => path.join(models, f)),
+  );
   await compareConversions(page, expected);
 });
 
-await check('a run says what it works on, files given meanwhile wait their turn, and results stay until cleared', async () => {
-  const fresh = await openPage(servedUrl);
-  try {
-    const first = folder('queue', 'first');
-    make(first, 'torus', '200', '200', 'big');
-    make(first, 'sphere', '24', '48', 'small');
-    const second = folder('queue', 'second');
-    make(second, 'cube', 'later');
-    // Every progress line the page shows, and whether the list was busy then.
-    await fresh.page.evaluate(() => {
-      window.progress = [];
-      const list = document.getElementById('model-results');
-      new MutationObserver(() => {
-        const line = list.querySelector('.progress');
-        const text = line ? line.textContent : '';
-        if (text && window.progress.at(-1)?.text !== text) {
-          // The bar's accessible name: the text that names it.
-          const bar = line.querySelector('progress');
-          const name = document.getElementById(bar?.getAttribute('aria-labelledby'))?.textContent;
-          window.progress.push({ text, busy: list.getAttribute('aria-busy'), named: name === text });
-        }
-      }).observe(list, { subtree: true, childList: true, characterData: true });
-    });
-    const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
-    const input = await fresh.page.$('#model-files');
-    await input.uploadFile(...filesBelow(first).map((f) => path.join(first, f)));
-    await input.uploadFile(...filesBelow(second).map((f) => path.join(second, f)));
-    await fresh.page.waitForFunction(
-      (count) => Number(document.body.dataset.handled || 0) >= count + 2,
-      { timeout: 120000 },
-      before,
-    );
-    const progress = await fresh.page.evaluate(() => window.progress);
-    const texts = progress.map((p) => p.text);
-    for (const want of ['Reading 2 models...', 'Converting big.inf (1 of 2)...',
-      'Converting small.inf (2 of 2)...', 'Converting later.inf (1 of 1)...']) {
-      expect(texts.includes(want), `the page never said "${want}": ${JSON.stringify(texts)}`);
+await check(
+  'a run says what it works on, files given meanwhile wait their turn, and results stay until cleared',
+  async () => {
+    const fresh = await openPage(servedUrl);
+    try {
+      const first = folder('queue', 'first');
+      make(first, 'torus', '200', '200', 'big');
+      make(first, 'sphere', '24', '48', 'small');
+      const second = folder('queue', 'second');
+      make(second, 'cube', 'later');
+      // Every progress line the page shows, and whether the list was busy then.
+      await fresh.page.evaluate(() => {
+        window.progress = [];
+        const list = document.getElementById('model-results');
+        new MutationObserver(() => {
+          const line = list.querySelector('.progress');
+          const text = line ? line.textContent : '';
+          if (text && window.progress.at(-1)?.text !== text) {
+            // The bar's accessible name: the text that names it.
+            const bar = line.querySelector('progress');
+            const name = document.getElementById(bar?.getAttribute('aria-labelledby'))?.textContent;
+            window.progress.push({
+              text,
+              busy: list.getAttribute('aria-busy'),
+              named: name === text,
+            });
+          }
+        }).observe(list, { subtree: true, childList: true, characterData: true });
+      });
+      const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
+      const input = await fresh.page.$('#model-files');
+      await input.uploadFile(...filesBelow(first).map((f) => path.join(first, f)));
+      await input.uploadFile(...filesBelow(second).map((f) => path.join(second, f)));
+      await fresh.page.waitForFunction(
+        (count) => Number(document.body.dataset.handled || 0) >= count + 2,
+        { timeout: 120000 },
+        before,
+      );
+      const progress = await fresh.page.evaluate(() => window.progress);
+      const texts = progress.map((p) => p.text);
+      for (const want of [
+        'Reading 2 models...',
+        'Converting big.inf (1 of 2)...',
+        'Converting small.inf (2 of 2)...',
+        'Converting later.inf (1 of 1)...',
+      ]) {
+        expect(texts.includes(want), `the page never said "${want}": ${JSON.stringify(texts)}`);
+      }
+      expect(
+        texts.indexOf('Converting later.inf (1 of 1)...') >
+          texts.indexOf('Converting small.inf (2 of 2)...'),
+        'the second batch did not wait',
+      );
+      expect(
+        progress.every((p) => p.busy === 'true'),
+        'the list was not marked busy while it worked',
+      );
+      expect(
+        progress.every((p) => p.named),
+        'the progress bar is not named by its line',
+      );
+      const shown = await fresh.page.evaluate(() => ({
+        names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
+        busy: document.getElementById('model-results').getAttribute('aria-busy'),
+      }));
+      // The first batch's results stay, below the second's.
+      expect(
+        shown.names.join() === 'later.inf,big.inf,small.inf' && shown.busy === null,
+        `at the end: ${JSON.stringify(shown)}`,
+      );
+      // "Clear" takes them all away.
+      await fresh.page.click('button.clear[data-list="model-results"]');
+      const cleared = await fresh.page.evaluate(() => ({
+        items: document.querySelectorAll('#model-results li').length,
+        hidden: document.querySelector('button.clear[data-list="model-results"]').hidden,
+      }));
+      expect(cleared.items === 0 && cleared.hidden, `after Clear: ${JSON.stringify(cleared)}`);
+    } finally {
+      await fresh.page.close();
     }
-    expect(texts.indexOf('Converting later.inf (1 of 1)...') > texts.indexOf('Converting small.inf (2 of 2)...'), 'the second batch did not wait');
-    expect(progress.every((p) => p.busy === 'true'), 'the list was not marked busy while it worked');
-    expect(progress.every((p) => p.named), 'the progress bar is not named by its line');
-    const shown = await fresh.page.evaluate(() => ({
-      names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
-      busy: document.getElementById('model-results').getAttribute('aria-busy'),
-    }));
-    // The first batch's results stay, below the second's.
-    expect(shown.names.join() === 'later.inf,big.inf,small.inf' && shown.busy === null, `at the end: ${JSON.stringify(shown)}`);
-    // "Clear" takes them all away.
-    await fresh.page.click('button.clear[data-list="model-results"]');
-    const cleared = await fresh.page.evaluate(() => ({
-      items: document.querySelectorAll('#model-results li').length,
-      hidden: document.querySelector('button.clear[data-list="model-results"]').hidden,
-    }));
-    expect(cleared.items === 0 && cleared.hidden, `after Clear: ${JSON.stringify(cleared)}`);
-  } finally {
-    await fresh.page.close();
-  }
-});
+  },
+);
 
-await check('a file that cannot be read is named, the rest converts, and what no model needs is never read', async () => {
-  const fresh = await openPage(servedUrl);
-  try {
-    const busy = folder('unreadable', 'busy');
-    make(busy, 'torus', '200', '200', 'big');
-    const dir = folder('unreadable', 'batch');
-    make(dir, 'cube', 'car');
-    make(dir, 'sphere', '6', '8', 'boat');
-    const [car] = nativeConversions(dir).filter((e) => e.name === 'car.inf');
-    // 2 GiB beside the models (sparse: nothing on the disk), which no model
-    // needs.
-    const unrelated = path.join(dir, 'unrelated.bin');
-    fs.writeFileSync(unrelated, '');
-    fs.truncateSync(unrelated, 2 ** 31);
-    const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
-    const input = await fresh.page.$('#model-files');
-    await input.uploadFile(path.join(busy, 'big.inf'), ...companions.map((e) => path.join(busy, `big${e}`)));
-    await input.uploadFile(...filesBelow(dir).map((f) => path.join(dir, f)));
-    // Given, then gone before the batch's turn (the first still runs): a
-    // read of either fails.
-    fs.rmSync(path.join(dir, 'boat.tri'));
-    fs.rmSync(unrelated);
-    await fresh.page.waitForFunction(
-      (count) => Number(document.body.dataset.handled || 0) >= count + 2,
-      { timeout: 120000 },
-      before,
-    );
-    const notes = await fresh.page.evaluate(() =>
-      Array.from(document.querySelectorAll('#model-results li'), (li) => li.textContent),
-    );
-    expect(notes.some((text) => text.includes('boat.tri could not be read: ')), `no note of boat.tri: ${JSON.stringify(notes)}`);
-    expect(!notes.some((text) => text.includes('unrelated.bin')), `unrelated.bin was read: ${JSON.stringify(notes)}`);
-    await compareConversions(fresh.page, [car]);
-    // The next batch runs as ever.
-    await upload(fresh.page, '#model-files', ['.inf', ...companions].map((e) => path.join(root, `example/cube${e}`)));
-    const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-    await compareConversions(fresh.page, [{ name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' }]);
-    expect(fresh.record.errors.length === 0, `errors: ${fresh.record.errors.join(' | ')}`);
-  } finally {
-    await fresh.page.close();
-  }
-});
+await check(
+  'a file that cannot be read is named, the rest converts, and what no model needs is never read',
+  async () => {
+    const fresh = await openPage(servedUrl);
+    try {
+      const busy = folder('unreadable', 'busy');
+      make(busy, 'torus', '200', '200', 'big');
+      const dir = folder('unreadable', 'batch');
+      make(dir, 'cube', 'car');
+      make(dir, 'sphere', '6', '8', 'boat');
+      const [car] = nativeConversions(dir).filter((e) => e.name === 'car.inf');
+      // 2 GiB beside the models (sparse: nothing on the disk), which no model
+      // needs.
+      const unrelated = path.join(dir, 'unrelated.bin');
+      fs.writeFileSync(unrelated, '');
+      fs.truncateSync(unrelated, 2 ** 31);
+      const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
+      const input = await fresh.page.$('#model-files');
+      await input.uploadFile(
+        path.join(busy, 'big.inf'),
+        ...companions.map((e) => path.join(busy, `big${e}`)),
+      );
+      await input.uploadFile(...filesBelow(dir).map((f) => path.join(dir, f)));
+      // Given, then gone before the batch's turn (the first still runs): a
+      // read of either fails.
+      fs.rmSync(path.join(dir, 'boat.tri'));
+      fs.rmSync(unrelated);
+      await fresh.page.waitForFunction(
+        (count) => Number(document.body.dataset.handled || 0) >= count + 2,
+        { timeout: 120000 },
+        before,
+      );
+      const notes = await fresh.page.evaluate(() =>
+        Array.from(document.querySelectorAll('#model-results li'), (li) => li.textContent),
+      );
+      expect(
+        notes.some((text) => text.includes('boat.tri could not be read: ')),
+        `no note of boat.tri: ${JSON.stringify(notes)}`,
+      );
+      expect(
+        !notes.some((text) => text.includes('unrelated.bin')),
+        `unrelated.bin was read: ${JSON.stringify(notes)}`,
+      );
+      await compareConversions(fresh.page, [car]);
+      // The next batch runs as ever.
+      await upload(
+        fresh.page,
+        '#model-files',
+        ['.inf', ...companions].map((e) => path.join(root, `example/cube${e}`)),
+      );
+      const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
+      await compareConversions(fresh.page, [
+        { name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' },
+      ]);
+      expect(fresh.record.errors.length === 0, `errors: ${fresh.record.errors.join(' | ')}`);
+    } finally {
+      await fresh.page.close();
+    }
+  },
+);
 
 // How long the page's longest task takes is a figure, printed here, not a
 // limit the test holds: a timed test passes or fails with the machine.
-await chromiumCheck('with the largest model the download comes first, the preview after it', async () => {
-  const fresh = await openPage(servedUrl);
-  try {
-    const dir = folder('largest');
-    make(dir, 'torus', '256', '256', 'large');
-    const [want] = nativeConversions(dir);
-    // Every long task, and when the link and the preview's counts appear.
-    await fresh.page.evaluate(() => {
-      window.seen = { longTasks: [], link: 0, preview: 0 };
-      new PerformanceObserver((list) => {
-        for (const entry of list.getEntries()) {
-          window.seen.longTasks.push(entry.duration);
-        }
-      }).observe({ type: 'longtask' });
-      const counts = document.getElementById('preview-counts');
-      new MutationObserver(() => {
-        if (!window.seen.link && document.querySelector('#model-results a.download')) {
-          window.seen.link = performance.now();
-        }
-        if (!window.seen.preview && counts.textContent.includes('65,536 vertices')) {
-          window.seen.preview = performance.now();
-        }
-      }).observe(document.body, { subtree: true, childList: true, characterData: true });
-    });
-    await upload(fresh.page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
-    await fresh.page.waitForFunction(() => window.seen.preview > 0, { timeout: 60000 });
-    const seen = await fresh.page.evaluate(() => window.seen);
-    const longest = Math.max(0, ...seen.longTasks);
-    console.log(`  (the longest task took ${longest.toFixed(0)} ms; the link came ${(seen.preview - seen.link).toFixed(0)} ms before the preview)`);
-    expect(seen.link > 0 && seen.link < seen.preview, 'the preview came before the download');
-    const got = await offeredFile(await (await resultItem(fresh.page, 'model-results', 'large.inf')).$('a.download'));
-    expect(got.bytes.equals(want.obj), 'the OBJ file differs from the program\'s');
-  } finally {
-    await fresh.page.close();
-  }
-});
+await chromiumCheck(
+  'with the largest model the download comes first, the preview after it',
+  async () => {
+    const fresh = await openPage(servedUrl);
+    try {
+      const dir = folder('largest');
+      make(dir, 'torus', '256', '256', 'large');
+      const [want] = nativeConversions(dir);
+      // Every long task, and when the link and the preview's counts appear.
+      await fresh.page.evaluate(() => {
+        window.seen = { longTasks: [], link: 0, preview: 0 };
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            window.seen.longTasks.push(entry.duration);
+          }
+        }).observe({ type: 'longtask' });
+        const counts = document.getElementById('preview-counts');
+        new MutationObserver(() => {
+          if (!window.seen.link && document.querySelector('#model-results a.download')) {
+            window.seen.link = performance.now();
+          }
+          if (!window.seen.preview && counts.textContent.includes('65,536 vertices')) {
+            window.seen.preview = performance.now();
+          }
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
+      await upload(
+        fresh.page,
+        '#model-files',
+        filesBelow(dir).map((f) => path.join(dir, f)),
+      );
+      await fresh.page.waitForFunction(() => window.seen.preview > 0, { timeout: 60000 });
+      const seen = await fresh.page.evaluate(() => window.seen);
+      const longest = Math.max(0, ...seen.longTasks);
+      console.log(
+        `  (the longest task took ${longest.toFixed(0)} ms; the link came ${(seen.preview - seen.link).toFixed(0)} ms before the preview)`,
+      );
+      expect(seen.link > 0 && seen.link < seen.preview, 'the preview came before the download');
+      const got = await offeredFile(
+        await (await resultItem(fresh.page, 'model-results', 'large.inf')).$('a.download'),
+      );
+      expect(got.bytes.equals(want.obj), "the OBJ file differs from the program's");
+    } finally {
+      await fresh.page.close();
+    }
+  },
+);
 
 await check('the preview draws the model with its counts', async () => {
   const torus = await resultItem(page, 'model-results', 'torus.inf');
@@ -540,12 +614,21 @@ await check('the preview draws the model with its counts', async () => {
   expect(share > 0.05, `only ${(share * 100).toFixed(1)} % of the canvas is drawn`);
 });
 
-await check('in the first view the light gives the cube\'s three faces three shades', async () => {
+await check("in the first view the light gives the cube's three faces three shades", async () => {
   const cube = await resultItem(page, 'model-results', 'cube.inf');
   await (await cube.$('button.show')).click();
   const shades = await commonestShades(page, 3);
-  const apart = Math.min(...[[0, 1], [0, 2], [1, 2]].map(([a, b]) => Math.abs(shades[a] - shades[b])));
-  expect(shades.length === 3 && apart >= 12, `the faces' luminances: ${shades.map((l) => l.toFixed(0)).join(', ')}`);
+  const apart = Math.min(
+    ...[
+      [0, 1],
+      [0, 2],
+      [1, 2],
+    ].map(([a, b]) => Math.abs(shades[a] - shades[b])),
+  );
+  expect(
+    shades.length === 3 && apart >= 12,
+    `the faces' luminances: ${shades.map((l) => l.toFixed(0)).join(', ')}`,
+  );
 });
 
 // Whether doing something to the preview changes what it shows.
@@ -568,10 +651,7 @@ await chromiumCheck('the mouse, touch and keys turn and zoom the preview', async
     }),
     'dragging with the mouse did not turn the model',
   );
-  expect(
-    await changesTheView(() => page.mouse.wheel({ deltaY: -400 })),
-    'the wheel did not zoom',
-  );
+  expect(await changesTheView(() => page.mouse.wheel({ deltaY: -400 })), 'the wheel did not zoom');
   expect(
     await changesTheView(async () => {
       await page.touchscreen.touchStart(x, y);
@@ -599,11 +679,14 @@ await chromiumCheck('the mouse, touch and keys turn and zoom the preview', async
     await page.keyboard.press('+');
   }
   const near = await drawnShare(page);
-  expect(far.share < whole.share && whole.share < near.share, `- and + do not zoom out and in: ${far.share}, ${whole.share}, ${near.share}`);
+  expect(
+    far.share < whole.share && whole.share < near.share,
+    `- and + do not zoom out and in: ${far.share}, ${whole.share}, ${near.share}`,
+  );
   await page.keyboard.press('0');
 });
 
-await check('bad inputs give the program\'s messages and output', async () => {
+await check("bad inputs give the program's messages and output", async () => {
   const bad = folder('bad');
   copyModel(path.join(root, 'example/cube'), path.join(bad, 'largest'));
   fs.writeFileSync(path.join(bad, 'largest.inf'), u32(0xffffffff, 0xffffffff));
@@ -621,49 +704,64 @@ await check('bad inputs give the program\'s messages and output', async () => {
   }
   const expected = nativeConversions(bad);
   expect(expected.length === 6, `${expected.length} headers`);
-  await upload(page, '#model-files', filesBelow(bad).map((f) => path.join(bad, f)));
+  await upload(
+    page,
+    '#model-files',
+    filesBelow(bad).map((f) => path.join(bad, f)),
+  );
   await compareConversions(page, expected);
 });
 
-await check('a message names its file, and missing companions are asked for in plain words', async () => {
-  const dir = folder('plain-words');
-  fs.writeFileSync(path.join(dir, 'lonely.inf'), u32(3, 1));
-  fs.writeFileSync(path.join(dir, 'half.inf'), u32(3, 1));
-  fs.writeFileSync(path.join(dir, 'half.ver'), Buffer.alloc(60));
-  fs.writeFileSync(path.join(dir, 'notes.inf'), 'a text, not a header\n');
-  const opened = 'Failed to Open File\n';
-  const want = {
-    'lonely.inf': {
-      notice: 'Add lonely.ver, lonely.nor and lonely.tri to convert lonely.inf.',
-      said: `lonely.ver: ${opened}lonely.nor: ${opened}lonely.tri: ${opened}`,
-      link: 'lonely.obj: counts only, no vertices',
-    },
-    'half.inf': {
-      notice: 'Add half.nor and half.tri to convert half.inf.',
-      said: `half.nor: ${opened}half.tri: ${opened}`,
-      link: 'half.obj: without normals and faces',
-    },
-    'notes.inf': {
-      notice: 'Add notes.ver, notes.nor and notes.tri to convert notes.inf.',
-      said: `notes.ver: ${opened}notes.nor: ${opened}notes.tri: ${opened}`,
-      link: 'notes.obj: counts only, no vertices',
-    },
-  };
-  await upload(page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
-  for (const [name, { notice, said, link }] of Object.entries(want)) {
-    const shown = await (await resultItem(page, 'model-results', name)).evaluate((li) => ({
-      notice: li.querySelector('.notice')?.textContent,
-      said: li.querySelector('pre.messages')?.textContent,
-      links: Array.from(li.querySelectorAll('a.download'), (a) => [a.textContent, a.className]),
-    }));
-    expect(shown.notice === notice, `${name}: the notice reads ${JSON.stringify(shown.notice)}`);
-    expect(shown.said === said, `${name}: the messages read ${JSON.stringify(shown.said)}`);
-    expect(
-      shown.links.length === 1 && shown.links[0][0] === link && shown.links[0][1].includes('secondary'),
-      `${name}: the links are ${JSON.stringify(shown.links)}`,
+await check(
+  'a message names its file, and missing companions are asked for in plain words',
+  async () => {
+    const dir = folder('plain-words');
+    fs.writeFileSync(path.join(dir, 'lonely.inf'), u32(3, 1));
+    fs.writeFileSync(path.join(dir, 'half.inf'), u32(3, 1));
+    fs.writeFileSync(path.join(dir, 'half.ver'), Buffer.alloc(60));
+    fs.writeFileSync(path.join(dir, 'notes.inf'), 'a text, not a header\n');
+    const opened = 'Failed to Open File\n';
+    const want = {
+      'lonely.inf': {
+        notice: 'Add lonely.ver, lonely.nor and lonely.tri to convert lonely.inf.',
+        said: `lonely.ver: ${opened}lonely.nor: ${opened}lonely.tri: ${opened}`,
+        link: 'lonely.obj: counts only, no vertices',
+      },
+      'half.inf': {
+        notice: 'Add half.nor and half.tri to convert half.inf.',
+        said: `half.nor: ${opened}half.tri: ${opened}`,
+        link: 'half.obj: without normals and faces',
+      },
+      'notes.inf': {
+        notice: 'Add notes.ver, notes.nor and notes.tri to convert notes.inf.',
+        said: `notes.ver: ${opened}notes.nor: ${opened}notes.tri: ${opened}`,
+        link: 'notes.obj: counts only, no vertices',
+      },
+    };
+    await upload(
+      page,
+      '#model-files',
+      filesBelow(dir).map((f) => path.join(dir, f)),
     );
-  }
-});
+    for (const [name, { notice, said, link }] of Object.entries(want)) {
+      const shown = await (
+        await resultItem(page, 'model-results', name)
+      ).evaluate((li) => ({
+        notice: li.querySelector('.notice')?.textContent,
+        said: li.querySelector('pre.messages')?.textContent,
+        links: Array.from(li.querySelectorAll('a.download'), (a) => [a.textContent, a.className]),
+      }));
+      expect(shown.notice === notice, `${name}: the notice reads ${JSON.stringify(shown.notice)}`);
+      expect(shown.said === said, `${name}: the messages read ${JSON.stringify(shown.said)}`);
+      expect(
+        shown.links.length === 1 &&
+          shown.links[0][0] === link &&
+          shown.links[0][1].includes('secondary'),
+        `${name}: the links are ${JSON.stringify(shown.links)}`,
+      );
+    }
+  },
+);
 
 await check('companions are found in any case, as on Windows', async () => {
   const lower = folder('case', 'lower');
@@ -671,7 +769,11 @@ await check('companions are found in any case, as on Windows', async () => {
   make(lower, 'sphere', '6', '8', 'car');
   copyModel(path.join(lower, 'car'), path.join(upper, 'CAR'), ['.INF', '.Ver', '.NOR', '.tri']);
   const [want] = nativeConversions(lower);
-  await upload(page, '#model-files', filesBelow(upper).map((f) => path.join(upper, f)));
+  await upload(
+    page,
+    '#model-files',
+    filesBelow(upper).map((f) => path.join(upper, f)),
+  );
   await compareConversions(page, [{ ...want, name: 'CAR.INF', objName: 'CAR.obj' }]);
 });
 
@@ -684,17 +786,24 @@ await chromiumCheck('a whole folder converts every model in it, names in any scr
   make(folder('tree', 'b'), 'cube', 'old.hi');
   const expected = nativeConversions(tree, scratch);
   expect(expected.length === 3, `${expected.length} headers`);
-  expect(expected.filter((e) => e.messages === '').length === 2, 'the native program did not convert two');
+  expect(
+    expected.filter((e) => e.messages === '').length === 2,
+    'the native program did not convert two',
+  );
   await upload(page, '#model-folder', [tree]);
   await compareConversions(page, expected);
 });
 
 await check('files without a header or without an OBJ file are named as such', async () => {
   await upload(page, '#model-files', [path.join(root, 'example/cube.ver')]);
-  const note = await (await resultItem(page, 'model-results', 'No header')).evaluate((li) => li.textContent);
+  const note = await (
+    await resultItem(page, 'model-results', 'No header')
+  ).evaluate((li) => li.textContent);
   expect(note.includes('None of these files is a .inf file'), `the page said "${note}"`);
   await upload(page, '#obj-files', [path.join(root, 'example/cube.inf')]);
-  const other = await (await resultItem(page, 'obj-results', 'No OBJ file')).evaluate((li) => li.textContent);
+  const other = await (
+    await resultItem(page, 'obj-results', 'No OBJ file')
+  ).evaluate((li) => li.textContent);
   expect(other.includes('None of these files is a .obj file'), `the page said "${other}"`);
 });
 
@@ -711,11 +820,15 @@ await check('files dropped on the zone convert', async () => {
         transfer.items.add(new File([bytes], name));
       }
       const zone = document.getElementById('model-drop');
-      zone.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      zone.dispatchEvent(
+        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }),
+      );
     }, files),
   );
   const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-  await compareConversions(page, [{ name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' }]);
+  await compareConversions(page, [
+    { name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' },
+  ]);
 });
 
 // What obj2beetle says and writes, run as `obj2beetle NAME.obj out/NAME.inf
@@ -725,7 +838,11 @@ function nativeWriteBack(dir, obj, template) {
   const out = folder(path.relative(scratch, dir), `out-${base}`);
   fs.rmSync(out, { recursive: true, force: true });
   fs.mkdirSync(out);
-  const result = run(back, [obj, path.join(path.basename(out), `${base}.inf`), ...(template ? [template] : [])], dir);
+  const result = run(
+    back,
+    [obj, path.join(path.basename(out), `${base}.inf`), ...(template ? [template] : [])],
+    dir,
+  );
   const files = ['.inf', ...companions]
     .map((extension) => [`${base}${extension}`, path.join(out, base + extension)])
     .filter(([, file]) => fs.existsSync(file))
@@ -736,7 +853,10 @@ function nativeWriteBack(dir, obj, template) {
 // obj2beetle's words as the page says them: its hint for a model header
 // given as the OBJ file names the box instead of the argument order.
 function inPageWords(messages) {
-  return messages.replaceAll('the OBJ file comes first', 'a model\'s files go in the box "Model file set to OBJ"');
+  return messages.replaceAll(
+    'the OBJ file comes first',
+    'a model\'s files go in the box "Model file set to OBJ"',
+  );
 }
 
 async function compareWriteBacks(expected) {
@@ -744,7 +864,10 @@ async function compareWriteBacks(expected) {
     const item = await resultItem(page, 'obj-results', want.name);
     const messages = await messagesOf(item);
     const words = inPageWords(want.messages);
-    expect(messages === words, `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(words)}`);
+    expect(
+      messages === words,
+      `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(words)}`,
+    );
     const links = await item.$$('a.download');
     if (want.status !== 0) {
       expect(links.length === 0, `${want.name}: the page offers files after a failure`);
@@ -755,16 +878,29 @@ async function compareWriteBacks(expected) {
     const base = want.name.slice(0, want.name.indexOf('.'));
     expect(zip.name === `${base}.zip`, `the zip is named ${zip.name}`);
     const inZip = unzipSync(new Uint8Array(zip.bytes));
-    expect(Object.keys(inZip).sort().join() === want.files.map(([n]) => n).sort().join(), `the zip holds ${Object.keys(inZip)}`);
+    expect(
+      Object.keys(inZip).sort().join() ===
+        want.files
+          .map(([n]) => n)
+          .sort()
+          .join(),
+      `the zip holds ${Object.keys(inZip)}`,
+    );
     for (const [k, [name, bytes]] of want.files.entries()) {
-      expect(Buffer.from(inZip[name]).equals(bytes), `${name} in the zip differs from obj2beetle's`);
+      expect(
+        Buffer.from(inZip[name]).equals(bytes),
+        `${name} in the zip differs from obj2beetle's`,
+      );
       const single = await offeredFile(links[k + 1]);
-      expect(single.name === name && single.bytes.equals(bytes), `${name} alone: ${single.name} differs`);
+      expect(
+        single.name === name && single.bytes.equals(bytes),
+        `${name} alone: ${single.name} differs`,
+      );
     }
   }
 }
 
-await check('OBJ files written back are obj2beetle\'s, with and without a template', async () => {
+await check("OBJ files written back are obj2beetle's, with and without a template", async () => {
   const dir = folder('back');
   make(dir, 'sphere', '24', '48', 'sphere');
   // Bytes the converter does not read, which the template lends.
@@ -780,7 +916,11 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
   const edited = fs.readFileSync(path.join(dir, 'edited.obj'), 'latin1');
   fs.writeFileSync(path.join(dir, 'mac.obj'), edited.replaceAll('\r\n', '\r'), 'latin1');
   // A face continued on the next line by a backslash.
-  fs.writeFileSync(path.join(dir, 'continued.obj'), edited.replace(/\r\nf (\S+) /, '\r\nf $1 \\\r\n'), 'latin1');
+  fs.writeFileSync(
+    path.join(dir, 'continued.obj'),
+    edited.replace(/\r\nf (\S+) /, '\r\nf $1 \\\r\n'),
+    'latin1',
+  );
   // A ball edited as in any editor: its faces in reverse order, the last
   // deleted, the first split at its centre, a concave quad, a bow-tie and a
   // corner without a normal added; its template lends the values.
@@ -788,15 +928,34 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
   expect(run(converter, ['ball.inf'], dir).out === '', 'the ball does not convert');
   const lines = fs.readFileSync(path.join(dir, 'ball.obj'), 'latin1').split('\r\n');
   const vertices = lines.filter((l) => l.startsWith('v '));
-  const faces = lines.filter((l) => l.startsWith('f ')).reverse().slice(0, -1);
+  const faces = lines
+    .filter((l) => l.startsWith('f '))
+    .reverse()
+    .slice(0, -1);
   const [a, b, c] = faces[0].split(' ').slice(1);
   const centre = [0, 1, 2].map((axis) =>
-    ([a, b, c].map((corner) => Number(vertices[parseInt(corner, 10) - 1].split(' ')[axis + 1])).reduce((x, y) => x + y) / 3).toFixed(6));
+    (
+      [a, b, c]
+        .map((corner) => Number(vertices[parseInt(corner, 10) - 1].split(' ')[axis + 1]))
+        .reduce((x, y) => x + y) / 3
+    ).toFixed(6),
+  );
   const n = vertices.length;
   const more = [`v ${centre.join(' ')}`, 'v 0 0 3', 'v 2 1 3', 'v 0 2 3', 'v 0.5 1 3', 'v 2 2 3'];
   const split = [`f ${a} ${b} ${n + 1}/1/1`, `f ${b} ${c} ${n + 1}/1/1`, `f ${c} ${a} ${n + 1}/1/`];
   const added = [`f ${n + 2} ${n + 3} ${n + 4} ${n + 5}`, `f ${n + 2} ${n + 6} ${n + 3} ${n + 4}`];
-  fs.writeFileSync(path.join(dir, 'ball.obj'), [...vertices, ...more, ...lines.filter((l) => l.startsWith('vt ') || l.startsWith('vn ')), ...split, ...faces.slice(1), ...added, ''].join('\n'));
+  fs.writeFileSync(
+    path.join(dir, 'ball.obj'),
+    [
+      ...vertices,
+      ...more,
+      ...lines.filter((l) => l.startsWith('vt ') || l.startsWith('vn ')),
+      ...split,
+      ...faces.slice(1),
+      ...added,
+      '',
+    ].join('\n'),
+  );
   const expected = [
     nativeWriteBack(dir, 'edited.obj'),
     nativeWriteBack(dir, 'mac.obj'),
@@ -804,25 +963,44 @@ await check('OBJ files written back are obj2beetle\'s, with and without a templa
     nativeWriteBack(dir, 'ball.obj', 'ball.inf'),
     nativeWriteBack(dir, 'continued.obj'),
   ];
-  expect(expected[1].status === 0 && expected[1].files.length === 4, 'obj2beetle did not write the CR-only file back');
-  expect(expected[3].messages.includes('warning: 1 face crosses itself') && expected[3].messages.includes(': values: '),
-    `obj2beetle said ${JSON.stringify(expected[3].messages)} of the edited ball`);
-  expect(expected[4].status === 0 && expected[4].files[0][1].equals(expected[0].files[0][1]),
-    'obj2beetle did not write the continued face back');
+  expect(
+    expected[1].status === 0 && expected[1].files.length === 4,
+    'obj2beetle did not write the CR-only file back',
+  );
+  expect(
+    expected[3].messages.includes('warning: 1 face crosses itself') &&
+      expected[3].messages.includes(': values: '),
+    `obj2beetle said ${JSON.stringify(expected[3].messages)} of the edited ball`,
+  );
+  expect(
+    expected[4].status === 0 && expected[4].files[0][1].equals(expected[0].files[0][1]),
+    'obj2beetle did not write the continued face back',
+  );
   for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball', 'out-continued']) {
     fs.rmSync(path.join(dir, folderName), { recursive: true });
   }
-  await upload(page, '#obj-files', filesBelow(dir).map((f) => path.join(dir, f)));
+  await upload(
+    page,
+    '#obj-files',
+    filesBelow(dir).map((f) => path.join(dir, f)),
+  );
   await compareWriteBacks(expected);
-  const quiet = await (await resultItem(page, 'obj-results', 'sphere.obj')).evaluate((li) => li.textContent);
+  const quiet = await (
+    await resultItem(page, 'obj-results', 'sphere.obj')
+  ).evaluate((li) => li.textContent);
   expect(quiet.includes('with sphere.inf as the template'), 'the page does not name the template');
   // The preview shows what was written, read as the converter reads it,
   // whatever line ends and continuations the OBJ file has.
   for (const want of expected) {
     const header = want.files[0][1];
     const counted = `${header.readUInt32LE(0).toLocaleString('en')} vertices, ${header.readUInt32LE(4).toLocaleString('en')} triangles`;
-    const shown = await (await resultItem(page, 'obj-results', want.name)).$eval('.count', (span) => span.textContent);
-    expect(shown === counted, `${want.name}: the preview counts ${shown}, the model written ${counted}`);
+    const shown = await (
+      await resultItem(page, 'obj-results', want.name)
+    ).$eval('.count', (span) => span.textContent);
+    expect(
+      shown === counted,
+      `${want.name}: the preview counts ${shown}, the model written ${counted}`,
+    );
   }
 });
 
@@ -837,8 +1015,14 @@ async function downloadInFreshTab(input, files, list, name, linkIndex) {
     expect(links.length > linkIndex, `${name}: the page offers ${links.length} files`);
     const offered = await offeredFile(links[linkIndex]);
     const got = await download(links[linkIndex]);
-    expect(got.name === offered.name, `${name}: downloaded as ${got.name}, offered as ${offered.name}`);
-    expect(got.bytes.equals(offered.bytes), `${name}: ${got.name} differs from what the link offers`);
+    expect(
+      got.name === offered.name,
+      `${name}: downloaded as ${got.name}, offered as ${offered.name}`,
+    );
+    expect(
+      got.bytes.equals(offered.bytes),
+      `${name}: ${got.name} differs from what the link offers`,
+    );
     onlyItsOwnFile(fresh.record, servedUrl);
     return got;
   } finally {
@@ -847,7 +1031,9 @@ async function downloadInFreshTab(input, files, list, name, linkIndex) {
 }
 
 await chromiumCheck('a click downloads each kind of file under its name', async () => {
-  const cube = ['.inf', ...companions].map((extension) => path.join(root, `example/cube${extension}`));
+  const cube = ['.inf', ...companions].map((extension) =>
+    path.join(root, `example/cube${extension}`),
+  );
   const obj = await downloadInFreshTab('#model-files', cube, 'model-results', 'cube.inf', 0);
   const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
   expect(obj.name === 'cube.obj' && obj.bytes.equals(golden), `${obj.name} is not the golden file`);
@@ -859,14 +1045,20 @@ await chromiumCheck('a click downloads each kind of file under its name', async 
   const inZip = unzipSync(new Uint8Array(zip.bytes));
   expect(zip.name === 'edited.zip', `the zip is named ${zip.name}`);
   for (const [name, bytes] of want.files) {
-    expect(inZip[name] && Buffer.from(inZip[name]).equals(bytes), `${name} in the zip differs from obj2beetle's`);
+    expect(
+      inZip[name] && Buffer.from(inZip[name]).equals(bytes),
+      `${name} in the zip differs from obj2beetle's`,
+    );
   }
   const [name, bytes] = want.files[1];
   const single = await downloadInFreshTab('#obj-files', given, 'obj-results', 'edited.obj', 2);
-  expect(single.name === name && single.bytes.equals(bytes), `${name} alone: ${single.name} differs`);
+  expect(
+    single.name === name && single.bytes.equals(bytes),
+    `${name} alone: ${single.name} differs`,
+  );
 });
 
-await check('bad OBJ files give obj2beetle\'s messages and no files', async () => {
+await check("bad OBJ files give obj2beetle's messages and no files", async () => {
   const dir = folder('bad-obj');
   const triangle = 'v 0 0 0\nv 1 0 0\nv 0 1 0\n';
   fs.writeFileSync(path.join(dir, 'zero.obj'), `${triangle}f 0 1 2\n`);
@@ -882,82 +1074,104 @@ await check('bad OBJ files give obj2beetle\'s messages and no files', async () =
   for (const want of expected) {
     expect(want.status === 1 && want.messages !== '', `${want.name}: obj2beetle did not fail`);
   }
-  await upload(page, '#obj-files', filesBelow(dir).filter((f) => f.endsWith('.obj')).map((f) => path.join(dir, f)));
+  await upload(
+    page,
+    '#obj-files',
+    filesBelow(dir)
+      .filter((f) => f.endsWith('.obj'))
+      .map((f) => path.join(dir, f)),
+  );
   await compareWriteBacks(expected);
 });
 
-await check('the empty preview is no Tab stop, and each "Show in the preview" names its model', async () => {
-  const fresh = await openPage(servedUrl);
-  try {
-    const reached = new Set();
-    for (let k = 0; k < 20; ++k) {
-      await fresh.page.keyboard.press('Tab');
-      reached.add(await fresh.page.evaluate(() => document.activeElement.id));
-    }
-    expect(!reached.has('preview'), 'Tab reaches the empty preview');
-  } finally {
-    await fresh.page.close();
-  }
-  const names = await page.$$eval('#model-results button.show', (buttons) =>
-    buttons.map((b) => [b.getAttribute('aria-label'), b.closest('li').dataset.name]));
-  expect(names.length >= 1 && names.every(([label, name]) => label === `Show in the preview: ${name}`),
-    `the buttons are named ${JSON.stringify(names)}`);
-});
-
-await chromiumCheck('every control is reached with the Tab key, and Enter on a picker opens the file chooser', async () => {
-  await page.evaluate(() => document.activeElement && document.activeElement.blur());
-  const reached = new Set();
-  for (let k = 0; k < 80; ++k) {
-    await page.keyboard.press('Tab');
-    reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.className));
-  }
-  for (const id of ['model-files', 'model-folder', 'download', 'show', 'preview', 'obj-files']) {
-    expect(reached.has(id), `Tab never reaches ${id}`);
-  }
-  // The chooser is intercepted through a session of its own, switched on
-  // (and answered) before the key is pressed: puppeteer's waitForFileChooser
-  // switches interception on while the key press is already on its way, and
-  // a chooser that opens before it is lost.
-  const session = await page.createCDPSession();
-  await session.send('Page.enable');
-  await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
-  const opened = new Promise((resolve) => {
-    const timer = setTimeout(() => resolve(null), 10000);
-    session.once('Page.fileChooserOpened', (event) => {
-      clearTimeout(timer);
-      resolve(event);
-    });
-  });
-  await page.focus('#model-files');
-  await page.keyboard.press('Enter');
-  const chooser = await opened;
-  await session.detach();
-  expect(chooser, 'Enter on the picker opens no file chooser');
-  expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
-});
-
-await chromiumCheck('axe-core finds nothing, before and after a conversion, light and dark, narrow and wide', async () => {
-  const fresh = await openPage(servedUrl);
-  try {
-    const cube = ['.inf', ...companions].map((extension) => path.join(root, `example/cube${extension}`));
-    for (const stage of ['before', 'after']) {
-      if (stage === 'after') {
-        await upload(fresh.page, '#model-files', cube);
-        await upload(fresh.page, '#obj-files', [path.join(root, 'tests/golden/cube.obj')]);
+await check(
+  'the empty preview is no Tab stop, and each "Show in the preview" names its model',
+  async () => {
+    const fresh = await openPage(servedUrl);
+    try {
+      const reached = new Set();
+      for (let k = 0; k < 20; ++k) {
+        await fresh.page.keyboard.press('Tab');
+        reached.add(await fresh.page.evaluate(() => document.activeElement.id));
       }
-      for (const scheme of ['light', 'dark']) {
-        await fresh.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-        for (const width of [360, 1000]) {
-          await fresh.page.setViewport({ width, height: 800 });
-          const found = await axeViolations(fresh.page);
-          expect(found.length === 0, `${stage}, ${scheme}, ${width} px: ${found.join('; ')}`);
+      expect(!reached.has('preview'), 'Tab reaches the empty preview');
+    } finally {
+      await fresh.page.close();
+    }
+    const names = await page.$$eval('#model-results button.show', (buttons) =>
+      buttons.map((b) => [b.getAttribute('aria-label'), b.closest('li').dataset.name]),
+    );
+    expect(
+      names.length >= 1 && names.every(([label, name]) => label === `Show in the preview: ${name}`),
+      `the buttons are named ${JSON.stringify(names)}`,
+    );
+  },
+);
+
+await chromiumCheck(
+  'every control is reached with the Tab key, and Enter on a picker opens the file chooser',
+  async () => {
+    await page.evaluate(() => document.activeElement && document.activeElement.blur());
+    const reached = new Set();
+    for (let k = 0; k < 80; ++k) {
+      await page.keyboard.press('Tab');
+      reached.add(
+        await page.evaluate(() => document.activeElement.id || document.activeElement.className),
+      );
+    }
+    for (const id of ['model-files', 'model-folder', 'download', 'show', 'preview', 'obj-files']) {
+      expect(reached.has(id), `Tab never reaches ${id}`);
+    }
+    // The chooser is intercepted through a session of its own, switched on
+    // (and answered) before the key is pressed: puppeteer's waitForFileChooser
+    // switches interception on while the key press is already on its way, and
+    // a chooser that opens before it is lost.
+    const session = await page.createCDPSession();
+    await session.send('Page.enable');
+    await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
+    const opened = new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(null), 10000);
+      session.once('Page.fileChooserOpened', (event) => {
+        clearTimeout(timer);
+        resolve(event);
+      });
+    });
+    await page.focus('#model-files');
+    await page.keyboard.press('Enter');
+    const chooser = await opened;
+    await session.detach();
+    expect(chooser, 'Enter on the picker opens no file chooser');
+    expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
+  },
+);
+
+await chromiumCheck(
+  'axe-core finds nothing, before and after a conversion, light and dark, narrow and wide',
+  async () => {
+    const fresh = await openPage(servedUrl);
+    try {
+      const cube = ['.inf', ...companions].map((extension) =>
+        path.join(root, `example/cube${extension}`),
+      );
+      for (const stage of ['before', 'after']) {
+        if (stage === 'after') {
+          await upload(fresh.page, '#model-files', cube);
+          await upload(fresh.page, '#obj-files', [path.join(root, 'tests/golden/cube.obj')]);
+        }
+        for (const scheme of ['light', 'dark']) {
+          await fresh.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+          for (const width of [360, 1000]) {
+            await fresh.page.setViewport({ width, height: 800 });
+            const found = await axeViolations(fresh.page);
+            expect(found.length === 0, `${stage}, ${scheme}, ${width} px: ${found.join('; ')}`);
+          }
         }
       }
+    } finally {
+      await fresh.page.close();
     }
-  } finally {
-    await fresh.page.close();
-  }
-});
+  },
+);
 
 await check('at 360 px wide nothing needs scrolling sideways', async () => {
   await page.setViewport({ width: 360, height: 740 });
@@ -984,11 +1198,15 @@ await check('opened from disk, the page converts and draws', async () => {
   make(dir, 'torus', '48', '32', 'torus');
   const expected = nativeConversions(dir);
   await opened.page.setViewport({ width: 900, height: 900 });
-  await upload(opened.page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
+  await upload(
+    opened.page,
+    '#model-files',
+    filesBelow(dir).map((f) => path.join(dir, f)),
+  );
   const item = await resultItem(opened.page, 'model-results', 'torus.inf');
   const link = await item.$('a.download');
   const got = inFirefox ? await offeredFile(link) : await download(link);
-  expect(got.bytes.equals(expected[0].obj), 'the OBJ file differs from the program\'s');
+  expect(got.bytes.equals(expected[0].obj), "the OBJ file differs from the program's");
   const { share } = await drawnShare(opened.page);
   expect(share > 0.05, 'the preview is empty');
   await opened.page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
@@ -1006,27 +1224,37 @@ if (!inFirefox) {
     headless: true,
     args: chromiumArgs(plainProfile, '--disable-webgl'),
   });
-  await check('without WebGL the preview is its note alone, and the page still converts', async () => {
-    const page = await plain.newPage();
-    await page.goto(fileUrl);
-    await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
-    const dir = folder('no-webgl');
-    make(dir, 'cube', 'cube');
-    await upload(page, '#model-files', filesBelow(dir).map((f) => path.join(dir, f)));
-    const shown = await page.evaluate(() => {
-      const visible = (e) => e && e.getClientRects().length > 0;
-      return {
-        note: document.getElementById('preview-counts').textContent,
-        canvas: visible(document.getElementById('preview')),
-        hint: visible(document.querySelector('#preview-section .hint')),
-        buttons: Array.from(document.querySelectorAll('button.show')).filter(visible).length,
-        links: document.querySelectorAll('#model-results a.download').length,
-      };
-    });
-    expect(shown.note.includes('cannot draw the preview'), `the note reads "${shown.note}"`);
-    expect(!shown.canvas && !shown.hint && shown.buttons === 0, `still shown: ${JSON.stringify(shown)}`);
-    expect(shown.links === 1, 'the model was not converted');
-  });
+  await check(
+    'without WebGL the preview is its note alone, and the page still converts',
+    async () => {
+      const page = await plain.newPage();
+      await page.goto(fileUrl);
+      await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
+      const dir = folder('no-webgl');
+      make(dir, 'cube', 'cube');
+      await upload(
+        page,
+        '#model-files',
+        filesBelow(dir).map((f) => path.join(dir, f)),
+      );
+      const shown = await page.evaluate(() => {
+        const visible = (e) => e && e.getClientRects().length > 0;
+        return {
+          note: document.getElementById('preview-counts').textContent,
+          canvas: visible(document.getElementById('preview')),
+          hint: visible(document.querySelector('#preview-section .hint')),
+          buttons: Array.from(document.querySelectorAll('button.show')).filter(visible).length,
+          links: document.querySelectorAll('#model-results a.download').length,
+        };
+      });
+      expect(shown.note.includes('cannot draw the preview'), `the note reads "${shown.note}"`);
+      expect(
+        !shown.canvas && !shown.hint && shown.buttons === 0,
+        `still shown: ${JSON.stringify(shown)}`,
+      );
+      expect(shown.links === 1, 'the model was not converted');
+    },
+  );
   await plain.close();
   fs.rmSync(plainProfile, { recursive: true, force: true });
 }
