@@ -35,7 +35,7 @@ function neededFiles(module, action, files) {
   const headers = withExtension(module, files, '.inf');
   const wanted = new Set();
   for (const { name } of headers) {
-    for (const extension of ['.inf', '.ver', '.nor', '.tri']) {
+    for (const extension of ['.ver', '.nor', '.tri']) {
       wanted.add(module.foldedName(module.companionPathOf(name, extension)));
     }
     wanted.add(module.foldedName(name));
