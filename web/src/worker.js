@@ -48,6 +48,13 @@ function neededFiles(module, action, files) {
   return files.filter((f) => wanted.has(module.foldedName(f.name)));
 }
 
+// The progress bar's steps for a run of `count` files: reading them, then
+// for each its conversion (with the writing of its output) and the making
+// of its preview; so that with one large model it moves by stage.
+function stagesOf(count) {
+  return 1 + 2 * count;
+}
+
 // Reads the files the run needs; one that cannot be read is said and left
 // out.
 async function readNeeded(module, action, files, post) {
@@ -58,7 +65,7 @@ async function readNeeded(module, action, files, post) {
     type: 'progress',
     text: `Reading ${runs} ${what[runs === 1 ? 0 : 1]}...`,
     done: 0,
-    total: 1,
+    total: stagesOf(runs),
   });
   const read = [];
   for (const { name, file } of needed) {
@@ -126,11 +133,12 @@ function convertModels(module, files, post) {
   const page = pageWith(module, files);
   try {
     headers.forEach(({ name }, k) => {
+      const total = stagesOf(headers.length);
       post({
         type: 'progress',
         text: `Converting ${name} (${k + 1} of ${headers.length})...`,
-        done: k,
-        total: headers.length,
+        done: 1 + 2 * k,
+        total,
       });
       const { messages, lines, missing } = page.convert(name);
       const companions = missing.filter(
@@ -141,6 +149,14 @@ function convertModels(module, files, post) {
         const label = companions.length ? `${objName}: ${holding(companions)}` : '';
         return { name: objName, bytes: page.take(path), type: 'model/obj', label };
       });
+      if (downloads.length) {
+        post({
+          type: 'progress',
+          text: `Making the preview of ${name}...`,
+          done: 2 + 2 * k,
+          total,
+        });
+      }
       const result = {
         name,
         messages,
@@ -211,11 +227,12 @@ function writeBack(module, files, post) {
   const page = pageWith(module, files);
   try {
     objs.forEach(({ name }, k) => {
+      const total = stagesOf(objs.length);
       post({
         type: 'progress',
         text: `Writing back ${name} (${k + 1} of ${objs.length})...`,
-        done: k,
-        total: objs.length,
+        done: 1 + 2 * k,
+        total,
       });
       const base = module.baseNameOf(name);
       const template = templateFor(module, name, headers, objs.length);
@@ -236,6 +253,16 @@ function writeBack(module, files, post) {
           downloads.push({ name: path, bytes: data, type: 'application/octet-stream' });
         }
       }
+      let geometry = null;
+      if (status === 0) {
+        post({
+          type: 'progress',
+          text: `Making the preview of ${name}...`,
+          done: 2 + 2 * k,
+          total,
+        });
+        geometry = writtenGeometry(module, written);
+      }
       const result = {
         name,
         messages,
@@ -243,7 +270,7 @@ function writeBack(module, files, post) {
           ? `Written with ${template} as the template.`
           : 'Written without a template.',
         downloads,
-        geometry: status === 0 ? writtenGeometry(module, written) : null,
+        geometry,
       };
       post({ type: 'result', result }, buffersOf(result));
     });

@@ -436,6 +436,8 @@ await check(
               text,
               busy: list.getAttribute('aria-busy'),
               named: name === text,
+              value: bar?.value,
+              max: bar?.max,
             });
           }
         }).observe(list, { subtree: true, childList: true, characterData: true });
@@ -463,6 +465,19 @@ await check(
         texts.indexOf('Converting later.inf (1 of 1)...') >
           texts.indexOf('Converting small.inf (2 of 2)...'),
         'the second batch did not wait',
+      );
+      // A single model moves the bar by stage: read, converted, preview.
+      const stages = progress
+        .slice(texts.lastIndexOf('Reading 1 model...'))
+        .map((p) => `${p.text} ${p.value}/${p.max}`);
+      expect(
+        stages.join() ===
+          [
+            'Reading 1 model... 0/3',
+            'Converting later.inf (1 of 1)... 1/3',
+            'Making the preview of later.inf... 2/3',
+          ].join(),
+        `the stages of later.inf: ${JSON.stringify(stages)}`,
       );
       expect(
         progress.every((p) => p.busy === 'true'),
