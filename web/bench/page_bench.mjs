@@ -105,15 +105,39 @@ for (const [vertices, rings, segments] of [
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 60000 });
-  // When the link shows, and how long each key pressed meanwhile waits to be
-  // handled.
+  // When each stage's progress line shows and when the link shows (the
+  // preview is made after it), the
+  // frames drawn until a second after the preview's counts show, and how
+  // long each key pressed meanwhile waits to be handled.
   await page.evaluate(() => {
-    window.bench = { link: 0, waits: [] };
+    window.bench = { link: 0, drawn: 0, stages: {}, frames: [], waits: [] };
+    const list = document.getElementById('model-results');
     new MutationObserver(() => {
-      if (!window.bench.link && document.querySelector('#model-results a.download')) {
+      const line = list.querySelector('.progress span');
+      const text = line ? line.textContent : '';
+      for (const [stage, start] of [
+        ['read', 'Reading '],
+        ['convert', 'Converting '],
+      ]) {
+        if (text.startsWith(start) && !window.bench.stages[stage]) {
+          window.bench.stages[stage] = performance.now();
+        }
+      }
+      if (!window.bench.link && list.querySelector('a.download')) {
         window.bench.link = performance.now();
       }
-    }).observe(document.body, { subtree: true, childList: true });
+      const counts = document.getElementById('preview-counts').textContent;
+      if (!window.bench.drawn && counts.includes('triangles')) {
+        window.bench.drawn = performance.now();
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    const frame = (at) => {
+      window.bench.frames.push(at);
+      if (!window.bench.drawn || at < window.bench.drawn + 1000) {
+        requestAnimationFrame(frame);
+      }
+    };
+    requestAnimationFrame(frame);
     document.addEventListener('keydown', (event) =>
       window.bench.waits.push(performance.now() - event.timeStamp),
     );
@@ -121,15 +145,30 @@ for (const [vertices, rings, segments] of [
   const input = await page.$('#model-files');
   const given = await page.evaluate(() => performance.now());
   await input.uploadFile(...['inf', 'ver', 'nor', 'tri'].map((e) => path.join(dir, `car.${e}`)));
-  while (!(await page.evaluate(() => window.bench.link > 0))) {
+  while (
+    !(await page.evaluate(
+      () => window.bench.drawn > 0 && window.bench.frames.at(-1) >= window.bench.drawn + 1000,
+    ))
+  ) {
     await page.keyboard.press('Shift');
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  const { link, waits, heap } = await page.evaluate(() => ({
+  const { link, drawn, stages, frames, waits, heap } = await page.evaluate(() => ({
     ...window.bench,
     heap: performance.memory ? performance.memory.usedJSHeapSize : 0,
   }));
   const longest = Math.max(0, ...waits);
+  // The longest time between two frames from the link's showing until a
+  // second after the preview's.
+  const after = frames.filter((at) => at >= link);
+  const gap = Math.max(0, ...after.slice(1).map((at, k) => at - after[k]));
+  const seconds = (from, to) => ((to - from) / 1000).toFixed(3);
+  console.log(
+    `bench: ${vertices} vertices, by stage: to the worker ${seconds(given, stages.read)} s, ` +
+      `reading ${seconds(stages.read, stages.convert)} s, converting and writing, the transfer, ` +
+      `the Blob and the link ${seconds(stages.convert, link)} s; then the preview's data and ` +
+      `its drawing ${seconds(link, drawn)} s, the longest gap between frames ${gap.toFixed(0)} ms`,
+  );
   console.log(
     `bench: ${vertices} vertices (${(objSize / 1e6).toFixed(1)} MB of OBJ): the download offered after ` +
       `${((link - given) / 1000).toFixed(2)} s, the native converter ${native.toFixed(2)} s; ` +

@@ -95,11 +95,7 @@ function messageBlock(messages, lines) {
 
 // One result: the file, what the program said, and what it wrote; `notice`
 // comes first, in plain words.
-export function addResult(
-  list,
-  { name, messages, lines, notice, quiet, links, geometry },
-  before = null,
-) {
+export function addResult(list, { name, messages, lines, notice, quiet, links }, before = null) {
   const item = element('li', { 'data-name': name });
   item.append(element('h3', {}, name));
   if (notice) {
@@ -110,22 +106,27 @@ export function addResult(
   );
   const actions = element('div', { class: 'actions' });
   actions.append(...links);
-  if (geometry) {
-    const show = element(
-      'button',
-      { type: 'button', class: 'show', 'aria-label': `Show in the preview: ${name}` },
-      'Show in the preview',
-    );
-    show.addEventListener('click', () => {
-      showInPreview(name, geometry);
-      document.getElementById('preview').focus();
-    });
-    actions.append(show, element('span', { class: 'count' }, counts(geometry)));
-  }
   item.append(actions);
   document.getElementById(list).insertBefore(item, before);
   clearButtonOf(list).hidden = false;
   return item;
+}
+
+// A result's preview, once it has come: a button that shows it, and its
+// counts.
+export function addPreview(item, name, geometry) {
+  const show = element(
+    'button',
+    { type: 'button', class: 'show', 'aria-label': `Show in the preview: ${name}` },
+    'Show in the preview',
+  );
+  show.addEventListener('click', () => {
+    showInPreview(name, geometry);
+    document.getElementById('preview').focus();
+  });
+  item
+    .querySelector('.actions')
+    .append(show, element('span', { class: 'count' }, counts(geometry)));
 }
 
 function clearButtonOf(list) {

@@ -7,7 +7,7 @@
 import workerSource from 'worker-source';
 
 import { scriptAddress } from './deflated.js';
-import { addNote, addResult, downloadLink, showInPreview } from './results.js';
+import { addNote, addPreview, addResult, downloadLink, showInPreview } from './results.js';
 
 let worker = null;
 const answers = new Map();
@@ -96,6 +96,8 @@ async function runBatch(action, list, filesPromise) {
   progress.update({ text: 'Reading the files...', done: 0, total: 1 });
   const id = nextId++;
   let previewed = false;
+  // This batch's result items, by name, for their previews to come.
+  const items = new Map();
   await new Promise((resolve) => {
     answers.set(id, (message) => {
       if (message.type === 'progress') {
@@ -105,10 +107,12 @@ async function runBatch(action, list, filesPromise) {
       } else if (message.type === 'result') {
         const { downloads, ...result } = message.result;
         const links = downloads.map((d) => downloadLink(list, d.name, d.bytes, d.type, d.label));
-        addResult(list, { ...result, links }, progress.item);
-        if (result.geometry && !previewed) {
+        items.set(result.name, addResult(list, { ...result, links }, progress.item));
+      } else if (message.type === 'preview') {
+        addPreview(items.get(message.name), message.name, message.geometry);
+        if (!previewed) {
           previewed = true;
-          afterPaint(() => showInPreview(result.name, result.geometry));
+          afterPaint(() => showInPreview(message.name, message.geometry));
         }
       } else {
         if (message.type === 'error') {

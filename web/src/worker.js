@@ -5,8 +5,9 @@
 // their companions; for a write-back the OBJ files too), each on its own, so
 // that one that cannot be read stops nothing. It answers, for that id, with
 // {type: 'progress', text, done, total} as it goes, {type: 'result', result}
-// after each file (its downloads' and preview's buffers transferred, never
-// copied), {type: 'note', name, text} for a file it cannot read or when
+// after each file and then, for one that wrote a model, {type: 'preview',
+// name, geometry} (the buffers of both transferred, never copied: the
+// download comes first), {type: 'note', name, text} for a file it cannot read or when
 // there is nothing to run, and {type: 'done'} or {type: 'error', message} at
 // the end. It says {type: 'ready'} once the WebAssembly is compiled.
 import createPageModule from 'page-module';
@@ -110,14 +111,21 @@ function pageWith(module, files) {
 
 // The buffers a result hands over.
 function buffersOf(result) {
-  const buffers = result.downloads.map((d) => d.bytes.buffer);
-  if (result.geometry) {
-    buffers.push(result.geometry.positions.buffer);
-    if (result.geometry.normals) {
-      buffers.push(result.geometry.normals.buffer);
-    }
+  return result.downloads.map((d) => d.bytes.buffer);
+}
+
+// Makes a model's preview and hands it over, once its downloads are offered.
+function postPreview(post, name, progress, make) {
+  post({ type: 'progress', text: `Making the preview of ${name}...`, ...progress });
+  const geometry = make();
+  if (!geometry) {
+    return; // nothing to draw: no vertices or no faces were read
   }
-  return buffers;
+  const buffers = [geometry.positions.buffer];
+  if (geometry.normals) {
+    buffers.push(geometry.normals.buffer);
+  }
+  post({ type: 'preview', name, geometry }, buffers);
 }
 
 function convertModels(module, files, post) {
@@ -149,14 +157,6 @@ function convertModels(module, files, post) {
         const label = companions.length ? `${objName}: ${holding(companions)}` : '';
         return { name: objName, bytes: page.take(path), type: 'model/obj', label };
       });
-      if (downloads.length) {
-        post({
-          type: 'progress',
-          text: `Making the preview of ${name}...`,
-          done: 2 + 2 * k,
-          total,
-        });
-      }
       const result = {
         name,
         messages,
@@ -166,9 +166,11 @@ function convertModels(module, files, post) {
           : '',
         quiet: downloads.length ? 'Converted without a message.' : 'No OBJ file was written.',
         downloads,
-        geometry: downloads.length ? page.geometry(name) : null,
       };
       post({ type: 'result', result }, buffersOf(result));
+      if (downloads.length) {
+        postPreview(post, name, { done: 2 + 2 * k, total }, () => page.geometry(name));
+      }
     });
   } finally {
     page.delete();
@@ -200,19 +202,13 @@ function inPageWords(messages) {
   );
 }
 
-// The preview of a model the write-back wrote, from its four files through
-// the converter's own loader, as a converted model's: what the game will
-// read.
-function writtenGeometry(module, written) {
-  const page = pageWith(
+// The files the write-back wrote, as the converter's loader reads them for
+// the preview: given to a page of their own before they are handed over.
+function writtenPage(module, written) {
+  return pageWith(
     module,
     written.map(([name, bytes]) => ({ name, bytes })),
   );
-  try {
-    return page.geometry(written[0][0]);
-  } finally {
-    page.delete();
-  }
 }
 
 function writeBack(module, files, post) {
@@ -253,16 +249,6 @@ function writeBack(module, files, post) {
           downloads.push({ name: path, bytes: data, type: 'application/octet-stream' });
         }
       }
-      let geometry = null;
-      if (status === 0) {
-        post({
-          type: 'progress',
-          text: `Making the preview of ${name}...`,
-          done: 2 + 2 * k,
-          total,
-        });
-        geometry = writtenGeometry(module, written);
-      }
       const result = {
         name,
         messages,
@@ -270,9 +256,16 @@ function writeBack(module, files, post) {
           ? `Written with ${template} as the template.`
           : 'Written without a template.',
         downloads,
-        geometry,
       };
-      post({ type: 'result', result }, buffersOf(result));
+      const shown = status === 0 ? writtenPage(module, written) : null;
+      try {
+        post({ type: 'result', result }, buffersOf(result));
+        if (shown) {
+          postPreview(post, name, { done: 2 + 2 * k, total }, () => shown.geometry(written[0][0]));
+        }
+      } finally {
+        shown?.delete();
+      }
     });
   } finally {
     page.delete();
