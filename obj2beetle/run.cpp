@@ -222,9 +222,8 @@ void writeAll(FileSystem& files, const std::string (&paths)[4], const std::strin
 // naming rules.
 struct SetPaths {
   explicit SetPaths(const std::string& header)
-      : paths{header, folderOf(header) + baseNameOf(header) + ".ver",
-              folderOf(header) + baseNameOf(header) + ".nor",
-              folderOf(header) + baseNameOf(header) + ".tri"} {}
+      : paths{header, companionPathOf(header, ".ver"), companionPathOf(header, ".nor"),
+              companionPathOf(header, ".tri")} {}
   std::string paths[4];
 };
 

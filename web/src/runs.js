@@ -11,7 +11,6 @@ import { addNote, addPreview, addResult, downloadLink, showInPreview } from './r
 
 let worker = null;
 const answers = new Map();
-let started = false;
 let nextId = 1;
 let queue = Promise.resolve();
 
@@ -21,7 +20,6 @@ export function startWorker() {
   return new Promise((resolve, reject) => {
     worker.onmessage = ({ data }) => {
       if (data.type === 'ready') {
-        started = true;
         resolve();
       } else if (data.id === null) {
         reject(new Error(data.message));
@@ -29,11 +27,11 @@ export function startWorker() {
         answers.get(data.id)?.(data);
       }
     };
-    // An error the worker did not catch ends the batches waiting for it.
+    // An error the worker did not catch ends the batches waiting for it
+    // (and the start, if it comes before the worker is ready: once settled,
+    // the start stays as it was).
     const fail = (message) => {
-      if (!started) {
-        reject(new Error(message));
-      }
+      reject(new Error(message));
       for (const answer of [...answers.values()]) {
         answer({ type: 'error', message });
       }
