@@ -1,7 +1,9 @@
 // The page's benchmark (a figure, not a test): Lighthouse's four scores on
 // mobile and on desktop, and the largest models through the page against the
-// native converter: the time until the download is offered, how long the
-// page takes to answer a key pressed meanwhile, and the JS heap afterwards.
+// native converter: the time until the download is offered, each stage's
+// time, the longest gap between frames while the preview is drawn, how long
+// the page takes to answer a key pressed meanwhile, and the JS heap
+// afterwards.
 //
 //   node web/bench/page_bench.mjs PAGE NATIVE_BUILD WORK
 //
@@ -105,12 +107,19 @@ for (const [vertices, rings, segments] of [
   const page = await browser.newPage();
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 60000 });
-  // When each stage's progress line shows and when the link shows (the
-  // preview is made after it), the
-  // frames drawn until a second after the preview's counts show, and how
-  // long each key pressed meanwhile waits to be handled.
+  // When each stage's progress line shows, when the link shows (the preview
+  // is made after it), when the preview's counts show and when its last part
+  // is drawn, the frames until a second after that, and how long each key
+  // pressed meanwhile waits to be handled.
   await page.evaluate(() => {
-    window.bench = { link: 0, drawn: 0, stages: {}, frames: [], waits: [] };
+    window.bench = { given: 0, link: 0, drawn: 0, whole: 0, stages: {}, frames: [], waits: [] };
+    // The files are given when the input says so, as after a file chooser
+    // closes (not when the driver starts handing them over).
+    document
+      .getElementById('model-files')
+      .addEventListener('change', () => (window.bench.given = performance.now()), {
+        capture: true,
+      });
     const list = document.getElementById('model-results');
     new MutationObserver(() => {
       const line = list.querySelector('.progress span');
@@ -130,10 +139,19 @@ for (const [vertices, rings, segments] of [
       if (!window.bench.drawn && counts.includes('triangles')) {
         window.bench.drawn = performance.now();
       }
-    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      if (!window.bench.whole && document.getElementById('preview').dataset.drawn === 'all') {
+        window.bench.whole = performance.now();
+      }
+    }).observe(document.body, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+      attributeFilter: ['data-drawn'],
+    });
     const frame = (at) => {
       window.bench.frames.push(at);
-      if (!window.bench.drawn || at < window.bench.drawn + 1000) {
+      if (!window.bench.whole || at < window.bench.whole + 1000) {
         requestAnimationFrame(frame);
       }
     };
@@ -143,31 +161,31 @@ for (const [vertices, rings, segments] of [
     );
   });
   const input = await page.$('#model-files');
-  const given = await page.evaluate(() => performance.now());
   await input.uploadFile(...['inf', 'ver', 'nor', 'tri'].map((e) => path.join(dir, `car.${e}`)));
   while (
     !(await page.evaluate(
-      () => window.bench.drawn > 0 && window.bench.frames.at(-1) >= window.bench.drawn + 1000,
+      () => window.bench.whole > 0 && window.bench.frames.at(-1) >= window.bench.whole + 1000,
     ))
   ) {
     await page.keyboard.press('Shift');
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  const { link, drawn, stages, frames, waits, heap } = await page.evaluate(() => ({
+  const { given, link, drawn, whole, stages, frames, waits, heap } = await page.evaluate(() => ({
     ...window.bench,
     heap: performance.memory ? performance.memory.usedJSHeapSize : 0,
   }));
   const longest = Math.max(0, ...waits);
   // The longest time between two frames from the link's showing until a
-  // second after the preview's.
+  // second after the preview is whole on the screen.
   const after = frames.filter((at) => at >= link);
   const gap = Math.max(0, ...after.slice(1).map((at, k) => at - after[k]));
   const seconds = (from, to) => ((to - from) / 1000).toFixed(3);
   console.log(
     `bench: ${vertices} vertices, by stage: to the worker ${seconds(given, stages.read)} s, ` +
       `reading ${seconds(stages.read, stages.convert)} s, converting and writing, the transfer, ` +
-      `the Blob and the link ${seconds(stages.convert, link)} s; then the preview's data and ` +
-      `its drawing ${seconds(link, drawn)} s, the longest gap between frames ${gap.toFixed(0)} ms`,
+      `the Blob and the link ${seconds(stages.convert, link)} s; then the preview's data ` +
+      `${seconds(link, drawn)} s, its drawing, a part per frame, ${seconds(drawn, whole)} s; ` +
+      `the longest gap between frames ${gap.toFixed(0)} ms`,
   );
   console.log(
     `bench: ${vertices} vertices (${(objSize / 1e6).toFixed(1)} MB of OBJ): the download offered after ` +

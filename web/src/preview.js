@@ -5,9 +5,9 @@ import {
   AmbientLight,
   BufferAttribute,
   BufferGeometry,
-  Color,
   DirectionalLight,
   DoubleSide,
+  Group,
   Mesh,
   MeshLambertMaterial,
   PerspectiveCamera,
@@ -18,6 +18,8 @@ import {
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
 export const kBackground = 0x20242c;
+// As many triangles as the graphics card is given and draws in one frame.
+const kTrianglesPerPart = 32768;
 
 export class Preview {
   constructor(canvas) {
@@ -25,8 +27,10 @@ export class Preview {
     // Kept after drawing, so that a screenshot shows what was drawn.
     this.renderer = new WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
     this.renderer.setPixelRatio(window.devicePixelRatio || 1);
+    // The clear colour, not the scene's background, which three.js clears
+    // to before every drawing, even of one part over the others.
+    this.renderer.setClearColor(kBackground);
     this.scene = new Scene();
-    this.scene.background = new Color(kBackground);
     this.camera = new PerspectiveCamera(40, 1, 0.01, 1000);
     this.scene.add(new AmbientLight(0xffffff, 0.3));
     // The light comes from above and a little right of the viewer, wherever
@@ -42,31 +46,84 @@ export class Preview {
     this.controls.addEventListener('change', () => this.draw());
     canvas.addEventListener('keydown', (event) => this.onKey(event));
     new ResizeObserver(() => this.resize()).observe(canvas);
-    this.mesh = null;
+    this.material = new MeshLambertMaterial({ color: 0xd9b45a, side: DoubleSide });
+    this.model = null;
+    this.pending = 0;
+    this.drawnParts = 0;
+    this.compileAhead();
     this.resize();
   }
 
+  // Shows a model: its triangles go to the graphics card and are drawn a
+  // part at a time, one part per frame, each over what the earlier parts
+  // drew (the drawing buffer keeps its colours and depths between frames),
+  // so that no frame waits for the whole of a large model.
   show(geometryData) {
-    if (this.mesh) {
-      this.scene.remove(this.mesh);
-      this.mesh.geometry.dispose();
+    this.removeModel();
+    const { positions, normals } = geometryData;
+    const whole = new BufferGeometry();
+    whole.setAttribute('position', new BufferAttribute(positions, 3));
+    whole.computeBoundingSphere();
+    this.sphere = whole.boundingSphere;
+    this.model = new Group();
+    const floats = 9 * kTrianglesPerPart;
+    for (let at = 0; at < positions.length; at += floats) {
+      const part = new BufferGeometry();
+      part.setAttribute('position', new BufferAttribute(positions.subarray(at, at + floats), 3));
+      if (normals) {
+        part.setAttribute('normal', new BufferAttribute(normals.subarray(at, at + floats), 3));
+      } else {
+        part.computeVertexNormals();
+      }
+      const mesh = new Mesh(part, this.material);
+      mesh.visible = false;
+      this.model.add(mesh);
     }
-    const geometry = new BufferGeometry();
-    geometry.setAttribute('position', new BufferAttribute(geometryData.positions, 3));
-    if (geometryData.normals) {
-      geometry.setAttribute('normal', new BufferAttribute(geometryData.normals, 3));
-    } else {
-      geometry.computeVertexNormals();
-    }
-    geometry.computeBoundingSphere();
-    this.mesh = new Mesh(geometry, new MeshLambertMaterial({ color: 0xd9b45a, side: DoubleSide }));
-    this.scene.add(this.mesh);
+    this.scene.add(this.model);
+    this.drawnParts = 0;
     this.frame();
+    // A model of one part is drawn at once; a larger one from the next
+    // frame on, apart from the work of taking it in.
+    if (this.model.children.length === 1) {
+      this.drawNextPart();
+    } else {
+      this.pending = requestAnimationFrame(() => this.drawNextPart());
+    }
+  }
+
+  // Draws the next part over the image of the earlier ones, and asks for a
+  // frame to draw the one after it.
+  drawNextPart() {
+    const parts = this.model.children;
+    const next = this.drawnParts;
+    parts.forEach((part, k) => (part.visible = k === next));
+    this.renderer.autoClear = next === 0;
+    this.renderer.render(this.scene, this.camera);
+    this.renderer.autoClear = true;
+    this.drawnParts = next + 1;
+    parts.forEach((part, k) => (part.visible = k < this.drawnParts));
+    if (this.drawnParts < parts.length) {
+      this.pending = requestAnimationFrame(() => this.drawNextPart());
+    } else {
+      this.pending = 0;
+      this.canvas.dataset.drawn = 'all';
+    }
+  }
+
+  removeModel() {
+    cancelAnimationFrame(this.pending);
+    this.pending = 0;
+    delete this.canvas.dataset.drawn;
+    if (this.model) {
+      this.scene.remove(this.model);
+      this.model.children.forEach((part) => part.geometry.dispose());
+      this.model = null;
+    }
   }
 
   // Puts the whole model in view.
   frame() {
-    const sphere = this.mesh ? this.mesh.geometry.boundingSphere : null;
+    const sphere = this.model ? this.sphere : null;
     const radius =
       sphere && Number.isFinite(sphere.radius) && sphere.radius > 0 ? sphere.radius : 1;
     const center = sphere && Number.isFinite(sphere.radius) ? sphere.center : new Vector3();
@@ -80,6 +137,19 @@ export class Preview {
     this.camera.updateProjectionMatrix();
     this.controls.update();
     this.draw();
+  }
+
+  // Readies the shaders of a model's look now, when the browser has time,
+  // rather than when the first model is drawn.
+  compileAhead() {
+    const triangle = new BufferGeometry();
+    triangle.setAttribute('position', new BufferAttribute(new Float32Array(9), 3));
+    triangle.setAttribute('normal', new BufferAttribute(new Float32Array(9), 3));
+    const mesh = new Mesh(triangle, this.material);
+    this.scene.add(mesh);
+    this.renderer.compile(this.scene, this.camera);
+    this.scene.remove(mesh);
+    triangle.dispose();
   }
 
   onKey(event) {

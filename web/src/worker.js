@@ -56,8 +56,8 @@ function stagesOf(count) {
   return 1 + 2 * count;
 }
 
-// Reads the files the run needs; one that cannot be read is said and left
-// out.
+// Reads the files the run needs, all at once; one that cannot be read is
+// said and left out.
 async function readNeeded(module, action, files, post) {
   const needed = neededFiles(module, action, files);
   const runs = withExtension(module, needed, action === 'convert' ? '.inf' : '.obj').length;
@@ -68,18 +68,20 @@ async function readNeeded(module, action, files, post) {
     done: 0,
     total: stagesOf(runs),
   });
+  const reads = await Promise.allSettled(needed.map(({ file }) => file.arrayBuffer()));
   const read = [];
-  for (const { name, file } of needed) {
-    try {
-      read.push({ name, bytes: new Uint8Array(await file.arrayBuffer()) });
-    } catch (error) {
+  reads.forEach(({ status, value, reason }, k) => {
+    const { name } = needed[k];
+    if (status === 'fulfilled') {
+      read.push({ name, bytes: new Uint8Array(value) });
+    } else {
       post({
         type: 'note',
         name,
-        text: `${shownPath(name)} could not be read: ${error.message || error}`,
+        text: `${shownPath(name)} could not be read: ${reason.message || reason}`,
       });
     }
-  }
+  });
   return read;
 }
 
