@@ -20,11 +20,11 @@ bash scripts/build-web.sh build/web/beetle2obj-web.html build/web
 echo "test: the page's JavaScript passes ESLint and is formatted as Prettier says"
 # One float bit pattern in 1024, each exponent with both signs.
 NODE_PATH=/usr/share/nodejs node build/web/web/format_checker.js 1024
-node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts
+node --test-reporter=spec web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts
 
 # The main checks again in Firefox, headful on a virtual display, where it
 # draws WebGL (headless Firefox has none).
 start_xvfb
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 echo "== web in Firefox"
-PAGE_BROWSER=firefox node web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox
+PAGE_BROWSER=firefox node --test-reporter=spec web/test/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox

@@ -1,16 +1,18 @@
-// The page in a real browser, Debian's Chromium driven by puppeteer-core. It
-// must write byte for byte what the native programs write and say what they
-// say, for the shipped example, generated models and the bad inputs that a
-// browser can be given; draw its preview; work from the keyboard and at
-// 360 px; and ask for nothing beyond its own file, whether served from
-// 127.0.0.1 or opened from disk.
+// The page in a real browser, Debian's Chromium (or Firefox) driven by
+// puppeteer-core. It must write byte for byte what the native programs write
+// and say what they say, for the shipped example, generated models and the
+// bad inputs that a browser can be given; draw its preview; work from the
+// keyboard and at 360 px; and ask for nothing beyond its own file, whether
+// served from 127.0.0.1 or opened from disk. Each test opens a page of its
+// own, so that none depends on what an earlier one left.
 //
-//   node web/test/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS
+//   node --test-reporter=spec web/test/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS
 //
 // NATIVE_BUILD holds beetle2obj, obj2beetle and make_model; ARTEFACTS gets
-// the screenshots. Prints "ok - " or "FAILED - " per check; exits 1 on any
-// failure.
+// the screenshots. The tests run on node:test; it reports each and exits 1
+// on any failure.
 import { spawnSync } from 'node:child_process';
+import { after, test } from 'node:test';
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -34,16 +36,6 @@ const back = path.join(nativeBuild, 'obj2beetle');
 const makeModel = path.join(nativeBuild, 'make_model');
 fs.mkdirSync(artefacts, { recursive: true });
 
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    ++failures;
-    console.log(`FAILED - ${name}: ${error.message}`);
-  }
-}
 function expect(condition, what) {
   if (!condition) {
     throw new Error(what);
@@ -120,16 +112,17 @@ function nativeConversions(dir, from = null) {
 // --- The browser -------------------------------------------------------------
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
-// PAGE_BROWSER=firefox runs the checks in Firefox (headful, on the display
-// that DISPLAY names, where it draws WebGL), over WebDriver BiDi; the checks
-// that need Chromium's own protocol or flags say that they were skipped.
+// PAGE_BROWSER=firefox runs the tests in Firefox (headful, on the display
+// that DISPLAY names, where it draws WebGL), over WebDriver BiDi; the tests
+// that need Chromium's own protocol or flags are skipped there.
 const inFirefox = process.env.PAGE_BROWSER === 'firefox';
-async function chromiumCheck(name, body) {
-  if (inFirefox) {
-    console.log(`skipped in Firefox - ${name}`);
-    return;
-  }
-  await check(name, body);
+// No browser call waits this long unless something hangs.
+const kTestTimeout = 240000;
+function pageTest(name, body) {
+  test(name, { timeout: kTestTimeout }, body);
+}
+function chromiumTest(name, body) {
+  test(name, { timeout: kTestTimeout, skip: inFirefox && 'it needs Chromium' }, body);
 }
 
 // Chromium's flags: a profile of its own, nothing fetched in the background,
@@ -372,6 +365,19 @@ function onlyItsOwnFile(record, url) {
   expect(record.errors.length === 0, `errors: ${record.errors.join(' | ')}`);
 }
 
+// Runs `body` on a page of its own opened at `url`, then checks that the page
+// asked for nothing beyond its own file and showed no error, and closes it.
+async function withPage(url, body) {
+  const opened = await openPage(url);
+  try {
+    const result = await body(opened);
+    onlyItsOwnFile(opened.record, url);
+    return result;
+  } finally {
+    await opened.page.close();
+  }
+}
+
 // --- Served from 127.0.0.1 ---------------------------------------------------
 
 const html = fs.readFileSync(pageFile);
@@ -386,43 +392,50 @@ const server = http.createServer((request, response) => {
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const servedUrl = `http://127.0.0.1:${server.address().port}/beetle2obj.html`;
-const served = await openPage(servedUrl);
-const page = served.page;
-
-const models = folder('models');
-await check("models converted in one batch are the program's, byte for byte", async () => {
-  copyModel(path.join(root, 'example/cube'), path.join(models, 'cube'));
-  make(models, 'sphere', '24', '48', 'sphere');
-  make(models, 'torus', '40', '30', 'torus');
-  make(models, 'scatter', '2000', '5', 'scatter');
-  make(models, 'extremes', 'extremes');
-  make(models, 'torus', '256', '256', 'large');
-  const expected = nativeConversions(models);
-  const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-  expect(
-    expected.find((e) => e.name === 'cube.inf').obj.equals(golden),
-    'the native example is not the golden file',
-  );
-  await upload(
-    page,
-    '#model-files',
-    filesBelow(models).map((f) => path.join(models, f)),
-  );
-  await compareConversions(page, expected);
+const fileUrl = pathToFileURL(pageFile).href;
+after(async () => {
+  await browser.close();
+  server.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+  fs.rmSync(profile, { recursive: true, force: true });
 });
 
-await check(
+const exampleCube = ['.inf', ...companions].map((e) => path.join(root, `example/cube${e}`));
+const goldenCube = () => fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
+function givenFolder(dir) {
+  return filesBelow(dir).map((f) => path.join(dir, f));
+}
+
+pageTest("models converted in one batch are the program's, byte for byte", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const models = folder('models');
+    copyModel(path.join(root, 'example/cube'), path.join(models, 'cube'));
+    make(models, 'sphere', '24', '48', 'sphere');
+    make(models, 'torus', '40', '30', 'torus');
+    make(models, 'scatter', '2000', '5', 'scatter');
+    make(models, 'extremes', 'extremes');
+    make(models, 'torus', '256', '256', 'large');
+    const expected = nativeConversions(models);
+    expect(
+      expected.find((e) => e.name === 'cube.inf').obj.equals(goldenCube()),
+      'the native example is not the golden file',
+    );
+    await upload(page, '#model-files', givenFolder(models));
+    await compareConversions(page, expected);
+  }),
+);
+
+pageTest(
   'a run says what it works on, files given meanwhile wait their turn, and results stay until cleared',
-  async () => {
-    const fresh = await openPage(servedUrl);
-    try {
+  () =>
+    withPage(servedUrl, async ({ page }) => {
       const first = folder('queue', 'first');
       make(first, 'torus', '200', '200', 'big');
       make(first, 'sphere', '24', '48', 'small');
       const second = folder('queue', 'second');
       make(second, 'cube', 'later');
       // Every progress line the page shows, and whether the list was busy then.
-      await fresh.page.evaluate(() => {
+      await page.evaluate(() => {
         window.progress = [];
         const list = document.getElementById('model-results');
         new MutationObserver(() => {
@@ -442,16 +455,16 @@ await check(
           }
         }).observe(list, { subtree: true, childList: true, characterData: true });
       });
-      const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
-      const input = await fresh.page.$('#model-files');
+      const before = await page.evaluate(() => Number(document.body.dataset.handled || 0));
+      const input = await page.$('#model-files');
       await input.uploadFile(...filesBelow(first).map((f) => path.join(first, f)));
       await input.uploadFile(...filesBelow(second).map((f) => path.join(second, f)));
-      await fresh.page.waitForFunction(
+      await page.waitForFunction(
         (count) => Number(document.body.dataset.handled || 0) >= count + 2,
         { timeout: 120000 },
         before,
       );
-      const progress = await fresh.page.evaluate(() => window.progress);
+      const progress = await page.evaluate(() => window.progress);
       const texts = progress.map((p) => p.text);
       for (const want of [
         'Reading 2 models...',
@@ -487,7 +500,7 @@ await check(
         progress.every((p) => p.named),
         'the progress bar is not named by its line',
       );
-      const shown = await fresh.page.evaluate(() => ({
+      const shown = await page.evaluate(() => ({
         names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
         busy: document.getElementById('model-results').getAttribute('aria-busy'),
       }));
@@ -497,23 +510,19 @@ await check(
         `at the end: ${JSON.stringify(shown)}`,
       );
       // "Clear" takes them all away.
-      await fresh.page.click('button.clear[data-list="model-results"]');
-      const cleared = await fresh.page.evaluate(() => ({
+      await page.click('button.clear[data-list="model-results"]');
+      const cleared = await page.evaluate(() => ({
         items: document.querySelectorAll('#model-results li').length,
         hidden: document.querySelector('button.clear[data-list="model-results"]').hidden,
       }));
       expect(cleared.items === 0 && cleared.hidden, `after Clear: ${JSON.stringify(cleared)}`);
-    } finally {
-      await fresh.page.close();
-    }
-  },
+    }),
 );
 
-await check(
+pageTest(
   'a file that cannot be read is named, the rest converts, and what no model needs is never read',
-  async () => {
-    const fresh = await openPage(servedUrl);
-    try {
+  () =>
+    withPage(servedUrl, async ({ page }) => {
       const busy = folder('unreadable', 'busy');
       make(busy, 'torus', '200', '200', 'big');
       const dir = folder('unreadable', 'batch');
@@ -525,8 +534,8 @@ await check(
       const unrelated = path.join(dir, 'unrelated.bin');
       fs.writeFileSync(unrelated, '');
       fs.truncateSync(unrelated, 2 ** 31);
-      const before = await fresh.page.evaluate(() => Number(document.body.dataset.handled || 0));
-      const input = await fresh.page.$('#model-files');
+      const before = await page.evaluate(() => Number(document.body.dataset.handled || 0));
+      const input = await page.$('#model-files');
       await input.uploadFile(
         path.join(busy, 'big.inf'),
         ...companions.map((e) => path.join(busy, `big${e}`)),
@@ -536,12 +545,12 @@ await check(
       // read of either fails.
       fs.rmSync(path.join(dir, 'boat.tri'));
       fs.rmSync(unrelated);
-      await fresh.page.waitForFunction(
+      await page.waitForFunction(
         (count) => Number(document.body.dataset.handled || 0) >= count + 2,
         { timeout: 120000 },
         before,
       );
-      const notes = await fresh.page.evaluate(() =>
+      const notes = await page.evaluate(() =>
         Array.from(document.querySelectorAll('#model-results li'), (li) => li.textContent),
       );
       expect(
@@ -552,184 +561,222 @@ await check(
         !notes.some((text) => text.includes('unrelated.bin')),
         `unrelated.bin was read: ${JSON.stringify(notes)}`,
       );
-      await compareConversions(fresh.page, [car]);
+      await compareConversions(page, [car]);
       // The next batch runs as ever.
-      await upload(
-        fresh.page,
-        '#model-files',
-        ['.inf', ...companions].map((e) => path.join(root, `example/cube${e}`)),
-      );
-      const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-      await compareConversions(fresh.page, [
+      await upload(page, '#model-files', exampleCube);
+      const golden = goldenCube();
+      await compareConversions(page, [
         { name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' },
       ]);
-      expect(fresh.record.errors.length === 0, `errors: ${fresh.record.errors.join(' | ')}`);
-    } finally {
-      await fresh.page.close();
-    }
-  },
+    }),
 );
 
 // How long the page's longest task takes is a figure, printed here, not a
 // limit the test holds: a timed test passes or fails with the machine.
-await chromiumCheck(
-  'with the largest model the download comes first, the preview after it',
-  async () => {
-    const fresh = await openPage(servedUrl);
-    try {
-      const dir = folder('largest');
-      make(dir, 'torus', '256', '256', 'large');
-      const [want] = nativeConversions(dir);
-      // Every long task, and when the link and the preview's counts appear.
-      await fresh.page.evaluate(() => {
-        window.seen = { longTasks: [], link: 0, preview: 0 };
-        new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) {
-            window.seen.longTasks.push(entry.duration);
-          }
-        }).observe({ type: 'longtask' });
-        const counts = document.getElementById('preview-counts');
-        new MutationObserver(() => {
-          if (!window.seen.link && document.querySelector('#model-results a.download')) {
-            window.seen.link = performance.now();
-          }
-          if (!window.seen.preview && counts.textContent.includes('65,536 vertices')) {
-            window.seen.preview = performance.now();
-          }
-        }).observe(document.body, { subtree: true, childList: true, characterData: true });
-      });
-      await upload(
-        fresh.page,
-        '#model-files',
-        filesBelow(dir).map((f) => path.join(dir, f)),
-      );
-      await fresh.page.waitForFunction(() => window.seen.preview > 0, { timeout: 60000 });
-      const seen = await fresh.page.evaluate(() => window.seen);
-      const longest = Math.max(0, ...seen.longTasks);
-      console.log(
-        `  (the longest task took ${longest.toFixed(0)} ms; the link came ${(seen.preview - seen.link).toFixed(0)} ms before the preview)`,
-      );
-      expect(seen.link > 0 && seen.link < seen.preview, 'the preview came before the download');
-      const got = await offeredFile(
-        await (await resultItem(fresh.page, 'model-results', 'large.inf')).$('a.download'),
-      );
-      expect(got.bytes.equals(want.obj), "the OBJ file differs from the program's");
-    } finally {
-      await fresh.page.close();
-    }
-  },
+chromiumTest('with the largest model the download comes first, the preview after it', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('largest');
+    make(dir, 'torus', '256', '256', 'large');
+    const [want] = nativeConversions(dir);
+    // Every long task, and when the link and the preview's counts appear.
+    await page.evaluate(() => {
+      window.seen = { longTasks: [], link: 0, preview: 0 };
+      new PerformanceObserver((list) => {
+        for (const entry of list.getEntries()) {
+          window.seen.longTasks.push(entry.duration);
+        }
+      }).observe({ type: 'longtask' });
+      const counts = document.getElementById('preview-counts');
+      new MutationObserver(() => {
+        if (!window.seen.link && document.querySelector('#model-results a.download')) {
+          window.seen.link = performance.now();
+        }
+        if (!window.seen.preview && counts.textContent.includes('65,536 vertices')) {
+          window.seen.preview = performance.now();
+        }
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await upload(
+      page,
+      '#model-files',
+      filesBelow(dir).map((f) => path.join(dir, f)),
+    );
+    await page.waitForFunction(() => window.seen.preview > 0, { timeout: 60000 });
+    const seen = await page.evaluate(() => window.seen);
+    const longest = Math.max(0, ...seen.longTasks);
+    console.log(
+      `  (the longest task took ${longest.toFixed(0)} ms; the link came ${(seen.preview - seen.link).toFixed(0)} ms before the preview)`,
+    );
+    expect(seen.link > 0 && seen.link < seen.preview, 'the preview came before the download');
+    const got = await offeredFile(
+      await (await resultItem(page, 'model-results', 'large.inf')).$('a.download'),
+    );
+    expect(got.bytes.equals(want.obj), "the OBJ file differs from the program's");
+  }),
 );
 
-await check('the preview draws the model with its counts', async () => {
-  const torus = await resultItem(page, 'model-results', 'torus.inf');
-  await (await torus.$('button.show')).click();
-  const counts = await page.$eval('#preview-counts', (p) => p.textContent);
-  expect(counts === '1,200 vertices, 2,400 triangles', `the counts read "${counts}"`);
-  const { share } = await drawnShare(page);
-  expect(share > 0.05, `only ${(share * 100).toFixed(1)} % of the canvas is drawn`);
-});
+// Gives the page a model's files and shows the model named `name` in the
+// preview.
+async function showModel(page, files, name) {
+  await upload(page, '#model-files', files);
+  const item = await resultItem(page, 'model-results', name);
+  await (await item.waitForSelector('button.show', { visible: true })).click();
+}
 
-await check("in the first view the light gives the cube's three faces three shades", async () => {
-  const cube = await resultItem(page, 'model-results', 'cube.inf');
-  await (await cube.$('button.show')).click();
-  const shades = await commonestShades(page, 3);
-  const apart = Math.min(
-    ...[
-      [0, 1],
-      [0, 2],
-      [1, 2],
-    ].map(([a, b]) => Math.abs(shades[a] - shades[b])),
-  );
-  expect(
-    shades.length === 3 && apart >= 12,
-    `the faces' luminances: ${shades.map((l) => l.toFixed(0)).join(', ')}`,
-  );
-});
+pageTest('the preview draws the model with its counts', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('counts');
+    make(dir, 'torus', '40', '30', 'torus');
+    await showModel(page, givenFolder(dir), 'torus.inf');
+    const counts = await page.$eval('#preview-counts', (p) => p.textContent);
+    expect(counts === '1,200 vertices, 2,400 triangles', `the counts read "${counts}"`);
+    const { share } = await drawnShare(page);
+    expect(share > 0.05, `only ${(share * 100).toFixed(1)} % of the canvas is drawn`);
+  }),
+);
+
+// A large model is drawn a part per frame, each part over the image of the
+// earlier ones: at the end the image must be the one a single drawing of all
+// of it makes (0 draws the whole view again at once).
+pageTest('a large model drawn a part at a time ends as one drawing of it', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('in-parts');
+    make(dir, 'torus', '256', '256', 'large');
+    await showModel(page, givenFolder(dir), 'large.inf');
+    await page.waitForFunction(() => document.getElementById('preview').dataset.drawn === 'all');
+    // Until the last part's frame is on the screen.
+    await page.evaluate(
+      () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+    );
+    const inParts = (await drawnShare(page)).shot;
+    await page.focus('#preview');
+    await page.keyboard.press('0');
+    await page.evaluate(() => document.activeElement.blur());
+    const atOnce = (await drawnShare(page)).shot;
+    // Edges may blend a little differently with what is below them (Firefox
+    // resolves its antialiasing between frames); a part missing, or hidden
+    // where it should be seen, changes far more than 1 % of the pixels.
+    let differing = 0;
+    for (let k = 0; k < inParts.width * inParts.height; ++k) {
+      const p = k * inParts.channels;
+      const apart = [0, 1, 2].map((c) => Math.abs(inParts.pixels[p + c] - atOnce.pixels[p + c]));
+      differing += Math.max(...apart) > 24 ? 1 : 0;
+    }
+    const share = differing / (inParts.width * inParts.height);
+    expect(share <= 0.01, `${(share * 100).toFixed(2)} % of the pixels differ`);
+    const drawn = (await drawnShare(page)).share;
+    expect(drawn > 0.05, `only ${(drawn * 100).toFixed(1)} % of the canvas is drawn`);
+  }),
+);
+
+pageTest("in the first view the light gives the cube's three faces three shades", () =>
+  withPage(servedUrl, async ({ page }) => {
+    await showModel(page, exampleCube, 'cube.inf');
+    const shades = await commonestShades(page, 3);
+    const apart = Math.min(
+      ...[
+        [0, 1],
+        [0, 2],
+        [1, 2],
+      ].map(([a, b]) => Math.abs(shades[a] - shades[b])),
+    );
+    expect(
+      shades.length === 3 && apart >= 12,
+      `the faces' luminances: ${shades.map((l) => l.toFixed(0)).join(', ')}`,
+    );
+  }),
+);
 
 // Whether doing something to the preview changes what it shows.
-async function changesTheView(act) {
+async function changesTheView(page, act) {
   const before = (await drawnShare(page)).shot.pixels;
   await act();
   return !(await drawnShare(page)).shot.pixels.equals(before);
 }
 
-await chromiumCheck('the mouse, touch and keys turn and zoom the preview', async () => {
-  const box = await (await page.$('#preview')).boundingBox();
-  const x = box.x + box.width / 2;
-  const y = box.y + box.height / 2;
-  expect(
-    await changesTheView(async () => {
-      await page.mouse.move(x, y);
-      await page.mouse.down();
-      await page.mouse.move(x + 120, y + 30, { steps: 8 });
-      await page.mouse.up();
-    }),
-    'dragging with the mouse did not turn the model',
-  );
-  expect(await changesTheView(() => page.mouse.wheel({ deltaY: -400 })), 'the wheel did not zoom');
-  expect(
-    await changesTheView(async () => {
-      await page.touchscreen.touchStart(x, y);
-      await page.touchscreen.touchMove(x - 100, y + 20);
-      await page.touchscreen.touchEnd();
-    }),
-    'dragging a finger did not turn the model',
-  );
-  await page.focus('#preview');
-  expect(
-    await changesTheView(async () => {
-      for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp']) {
-        await page.keyboard.press(key);
-      }
-    }),
-    'the arrow keys did not turn the model',
-  );
-  await page.keyboard.press('0');
-  const whole = await drawnShare(page);
-  for (let k = 0; k < 4; ++k) {
-    await page.keyboard.press('-');
-  }
-  const far = await drawnShare(page);
-  for (let k = 0; k < 8; ++k) {
-    await page.keyboard.press('+');
-  }
-  const near = await drawnShare(page);
-  expect(
-    far.share < whole.share && whole.share < near.share,
-    `- and + do not zoom out and in: ${far.share}, ${whole.share}, ${near.share}`,
-  );
-  await page.keyboard.press('0');
-});
+chromiumTest('the mouse, touch and keys turn and zoom the preview', () =>
+  withPage(servedUrl, async ({ page }) => {
+    await showModel(page, exampleCube, 'cube.inf');
+    const box = await (await page.$('#preview')).boundingBox();
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    expect(
+      await changesTheView(page, async () => {
+        await page.mouse.move(x, y);
+        await page.mouse.down();
+        await page.mouse.move(x + 120, y + 30, { steps: 8 });
+        await page.mouse.up();
+      }),
+      'dragging with the mouse did not turn the model',
+    );
+    expect(
+      await changesTheView(page, () => page.mouse.wheel({ deltaY: -400 })),
+      'the wheel did not zoom',
+    );
+    expect(
+      await changesTheView(page, async () => {
+        await page.touchscreen.touchStart(x, y);
+        await page.touchscreen.touchMove(x - 100, y + 20);
+        await page.touchscreen.touchEnd();
+      }),
+      'dragging a finger did not turn the model',
+    );
+    await page.focus('#preview');
+    expect(
+      await changesTheView(page, async () => {
+        for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp']) {
+          await page.keyboard.press(key);
+        }
+      }),
+      'the arrow keys did not turn the model',
+    );
+    await page.keyboard.press('0');
+    const whole = await drawnShare(page);
+    for (let k = 0; k < 4; ++k) {
+      await page.keyboard.press('-');
+    }
+    const far = await drawnShare(page);
+    for (let k = 0; k < 8; ++k) {
+      await page.keyboard.press('+');
+    }
+    const near = await drawnShare(page);
+    expect(
+      far.share < whole.share && whole.share < near.share,
+      `- and + do not zoom out and in: ${far.share}, ${whole.share}, ${near.share}`,
+    );
+  }),
+);
 
-await check("bad inputs give the program's messages and output", async () => {
-  const bad = folder('bad');
-  copyModel(path.join(root, 'example/cube'), path.join(bad, 'largest'));
-  fs.writeFileSync(path.join(bad, 'largest.inf'), u32(0xffffffff, 0xffffffff));
-  copyModel(path.join(root, 'example/cube'), path.join(bad, 'short'));
-  for (const extension of companions) {
-    const file = path.join(bad, `short${extension}`);
-    fs.truncateSync(file, fs.statSync(file).size - 1);
-  }
-  fs.writeFileSync(path.join(bad, 'empty.inf'), '');
-  fs.writeFileSync(path.join(bad, 'seven.inf'), '1234567');
-  fs.writeFileSync(path.join(bad, 'missing.inf'), u32(3, 1));
-  fs.writeFileSync(path.join(bad, 'hollow.inf'), u32(3, 1));
-  for (const extension of companions) {
-    fs.writeFileSync(path.join(bad, `hollow${extension}`), '');
-  }
-  const expected = nativeConversions(bad);
-  expect(expected.length === 6, `${expected.length} headers`);
-  await upload(
-    page,
-    '#model-files',
-    filesBelow(bad).map((f) => path.join(bad, f)),
-  );
-  await compareConversions(page, expected);
-});
+pageTest("bad inputs give the program's messages and output", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const bad = folder('bad');
+    copyModel(path.join(root, 'example/cube'), path.join(bad, 'largest'));
+    fs.writeFileSync(path.join(bad, 'largest.inf'), u32(0xffffffff, 0xffffffff));
+    copyModel(path.join(root, 'example/cube'), path.join(bad, 'short'));
+    for (const extension of companions) {
+      const file = path.join(bad, `short${extension}`);
+      fs.truncateSync(file, fs.statSync(file).size - 1);
+    }
+    fs.writeFileSync(path.join(bad, 'empty.inf'), '');
+    fs.writeFileSync(path.join(bad, 'seven.inf'), '1234567');
+    fs.writeFileSync(path.join(bad, 'missing.inf'), u32(3, 1));
+    fs.writeFileSync(path.join(bad, 'hollow.inf'), u32(3, 1));
+    for (const extension of companions) {
+      fs.writeFileSync(path.join(bad, `hollow${extension}`), '');
+    }
+    const expected = nativeConversions(bad);
+    expect(expected.length === 6, `${expected.length} headers`);
+    await upload(
+      page,
+      '#model-files',
+      filesBelow(bad).map((f) => path.join(bad, f)),
+    );
+    await compareConversions(page, expected);
+  }),
+);
 
-await check(
-  'a message names its file, and missing companions are asked for in plain words',
-  async () => {
+pageTest('a message names its file, and missing companions are asked for in plain words', () =>
+  withPage(servedUrl, async ({ page }) => {
     const dir = folder('plain-words');
     fs.writeFileSync(path.join(dir, 'lonely.inf'), u32(3, 1));
     fs.writeFileSync(path.join(dir, 'half.inf'), u32(3, 1));
@@ -775,76 +822,84 @@ await check(
         `${name}: the links are ${JSON.stringify(shown.links)}`,
       );
     }
-  },
+  }),
 );
 
-await check('companions are found in any case, as on Windows', async () => {
-  const lower = folder('case', 'lower');
-  const upper = folder('case', 'upper');
-  make(lower, 'sphere', '6', '8', 'car');
-  copyModel(path.join(lower, 'car'), path.join(upper, 'CAR'), ['.INF', '.Ver', '.NOR', '.tri']);
-  const [want] = nativeConversions(lower);
-  await upload(
-    page,
-    '#model-files',
-    filesBelow(upper).map((f) => path.join(upper, f)),
-  );
-  await compareConversions(page, [{ ...want, name: 'CAR.INF', objName: 'CAR.obj' }]);
-});
+pageTest('companions are found in any case, as on Windows', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const lower = folder('case', 'lower');
+    const upper = folder('case', 'upper');
+    make(lower, 'sphere', '6', '8', 'car');
+    copyModel(path.join(lower, 'car'), path.join(upper, 'CAR'), ['.INF', '.Ver', '.NOR', '.tri']);
+    const [want] = nativeConversions(lower);
+    await upload(
+      page,
+      '#model-files',
+      filesBelow(upper).map((f) => path.join(upper, f)),
+    );
+    await compareConversions(page, [{ ...want, name: 'CAR.INF', objName: 'CAR.obj' }]);
+  }),
+);
 
-await chromiumCheck('a whole folder converts every model in it, names in any script', async () => {
-  const tree = folder('tree');
-  make(folder('tree', 'a'), 'sphere', '12', '16', 'car');
-  make(folder('tree', 'Käfer 甲虫'), 'torus', '12', '10', '車');
-  // After a folder the name ends at its first full stop: old.hi.inf looks
-  // for old.ver, as the program does when given this path.
-  make(folder('tree', 'b'), 'cube', 'old.hi');
-  const expected = nativeConversions(tree, scratch);
-  expect(expected.length === 3, `${expected.length} headers`);
-  expect(
-    expected.filter((e) => e.messages === '').length === 2,
-    'the native program did not convert two',
-  );
-  await upload(page, '#model-folder', [tree]);
-  await compareConversions(page, expected);
-});
+chromiumTest('a whole folder converts every model in it, names in any script', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const tree = folder('tree');
+    make(folder('tree', 'a'), 'sphere', '12', '16', 'car');
+    make(folder('tree', 'Käfer 甲虫'), 'torus', '12', '10', '車');
+    // After a folder the name ends at its first full stop: old.hi.inf looks
+    // for old.ver, as the program does when given this path.
+    make(folder('tree', 'b'), 'cube', 'old.hi');
+    const expected = nativeConversions(tree, scratch);
+    expect(expected.length === 3, `${expected.length} headers`);
+    expect(
+      expected.filter((e) => e.messages === '').length === 2,
+      'the native program did not convert two',
+    );
+    await upload(page, '#model-folder', [tree]);
+    await compareConversions(page, expected);
+  }),
+);
 
-await check('files without a header or without an OBJ file are named as such', async () => {
-  await upload(page, '#model-files', [path.join(root, 'example/cube.ver')]);
-  const note = await (
-    await resultItem(page, 'model-results', 'No header')
-  ).evaluate((li) => li.textContent);
-  expect(note.includes('None of these files is a .inf file'), `the page said "${note}"`);
-  await upload(page, '#obj-files', [path.join(root, 'example/cube.inf')]);
-  const other = await (
-    await resultItem(page, 'obj-results', 'No OBJ file')
-  ).evaluate((li) => li.textContent);
-  expect(other.includes('None of these files is a .obj file'), `the page said "${other}"`);
-});
+pageTest('files without a header or without an OBJ file are named as such', () =>
+  withPage(servedUrl, async ({ page }) => {
+    await upload(page, '#model-files', [path.join(root, 'example/cube.ver')]);
+    const note = await (
+      await resultItem(page, 'model-results', 'No header')
+    ).evaluate((li) => li.textContent);
+    expect(note.includes('None of these files is a .inf file'), `the page said "${note}"`);
+    await upload(page, '#obj-files', [path.join(root, 'example/cube.inf')]);
+    const other = await (
+      await resultItem(page, 'obj-results', 'No OBJ file')
+    ).evaluate((li) => li.textContent);
+    expect(other.includes('None of these files is a .obj file'), `the page said "${other}"`);
+  }),
+);
 
-await check('files dropped on the zone convert', async () => {
-  const files = ['.inf', ...companions].map((extension) => ({
-    name: `cube${extension}`,
-    base64: fs.readFileSync(path.join(root, 'example/cube' + extension)).toString('base64'),
-  }));
-  await handled(page, () =>
-    page.evaluate((given) => {
-      const transfer = new DataTransfer();
-      for (const { name, base64 } of given) {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        transfer.items.add(new File([bytes], name));
-      }
-      const zone = document.getElementById('model-drop');
-      zone.dispatchEvent(
-        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }),
-      );
-    }, files),
-  );
-  const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-  await compareConversions(page, [
-    { name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' },
-  ]);
-});
+pageTest('files dropped on the zone convert', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const files = ['.inf', ...companions].map((extension) => ({
+      name: `cube${extension}`,
+      base64: fs.readFileSync(path.join(root, 'example/cube' + extension)).toString('base64'),
+    }));
+    await handled(page, () =>
+      page.evaluate((given) => {
+        const transfer = new DataTransfer();
+        for (const { name, base64 } of given) {
+          const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+          transfer.items.add(new File([bytes], name));
+        }
+        const zone = document.getElementById('model-drop');
+        zone.dispatchEvent(
+          new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }),
+        );
+      }, files),
+    );
+    const golden = goldenCube();
+    await compareConversions(page, [
+      { name: 'cube.inf', messages: '', obj: golden, objName: 'cube.obj' },
+    ]);
+  }),
+);
 
 // What obj2beetle says and writes, run as `obj2beetle NAME.obj out/NAME.inf
 // [TEMPLATE]` in the folder.
@@ -874,7 +929,7 @@ function inPageWords(messages) {
   );
 }
 
-async function compareWriteBacks(expected) {
+async function compareWriteBacks(page, expected) {
   for (const want of expected) {
     const item = await resultItem(page, 'obj-results', want.name);
     const messages = await messagesOf(item);
@@ -915,118 +970,135 @@ async function compareWriteBacks(expected) {
   }
 }
 
-await check("OBJ files written back are obj2beetle's, with and without a template", async () => {
-  const dir = folder('back');
-  make(dir, 'sphere', '24', '48', 'sphere');
-  // Bytes the converter does not read, which the template lends.
-  fs.appendFileSync(path.join(dir, 'sphere.inf'), Buffer.from('unknown header bytes'));
-  expect(run(converter, ['sphere.inf'], dir).out === '', 'the sphere does not convert');
+// Makes edited.obj in `dir`: the converter's OBJ file of a torus whose model
+// files are gone, as if edited elsewhere.
+function editedObj(dir) {
   make(dir, 'torus', '20', '12', 'torus');
   expect(run(converter, ['torus.inf'], dir).out === '', 'the torus does not convert');
   fs.renameSync(path.join(dir, 'torus.obj'), path.join(dir, 'edited.obj'));
   for (const extension of ['.inf', ...companions]) {
     fs.rmSync(path.join(dir, `torus${extension}`));
   }
-  // Lines that end in a lone CR, as old Mac programs write them.
-  const edited = fs.readFileSync(path.join(dir, 'edited.obj'), 'latin1');
-  fs.writeFileSync(path.join(dir, 'mac.obj'), edited.replaceAll('\r\n', '\r'), 'latin1');
-  // A face continued on the next line by a backslash.
-  fs.writeFileSync(
-    path.join(dir, 'continued.obj'),
-    edited.replace(/\r\nf (\S+) /, '\r\nf $1 \\\r\n'),
-    'latin1',
-  );
-  // A ball edited as in any editor: its faces in reverse order, the last
-  // deleted, the first split at its centre, a concave quad, a bow-tie and a
-  // corner without a normal added; its template lends the values.
-  make(dir, 'sphere', '4', '6', 'ball');
-  expect(run(converter, ['ball.inf'], dir).out === '', 'the ball does not convert');
-  const lines = fs.readFileSync(path.join(dir, 'ball.obj'), 'latin1').split('\r\n');
-  const vertices = lines.filter((l) => l.startsWith('v '));
-  const faces = lines
-    .filter((l) => l.startsWith('f '))
-    .reverse()
-    .slice(0, -1);
-  const [a, b, c] = faces[0].split(' ').slice(1);
-  const centre = [0, 1, 2].map((axis) =>
-    (
-      [a, b, c]
-        .map((corner) => Number(vertices[parseInt(corner, 10) - 1].split(' ')[axis + 1]))
-        .reduce((x, y) => x + y) / 3
-    ).toFixed(6),
-  );
-  const n = vertices.length;
-  const more = [`v ${centre.join(' ')}`, 'v 0 0 3', 'v 2 1 3', 'v 0 2 3', 'v 0.5 1 3', 'v 2 2 3'];
-  const split = [`f ${a} ${b} ${n + 1}/1/1`, `f ${b} ${c} ${n + 1}/1/1`, `f ${c} ${a} ${n + 1}/1/`];
-  const added = [`f ${n + 2} ${n + 3} ${n + 4} ${n + 5}`, `f ${n + 2} ${n + 6} ${n + 3} ${n + 4}`];
-  fs.writeFileSync(
-    path.join(dir, 'ball.obj'),
-    [
-      ...vertices,
-      ...more,
-      ...lines.filter((l) => l.startsWith('vt ') || l.startsWith('vn ')),
-      ...split,
-      ...faces.slice(1),
-      ...added,
-      '',
-    ].join('\n'),
-  );
-  const expected = [
-    nativeWriteBack(dir, 'edited.obj'),
-    nativeWriteBack(dir, 'mac.obj'),
-    nativeWriteBack(dir, 'sphere.obj', 'sphere.inf'),
-    nativeWriteBack(dir, 'ball.obj', 'ball.inf'),
-    nativeWriteBack(dir, 'continued.obj'),
-  ];
-  expect(
-    expected[1].status === 0 && expected[1].files.length === 4,
-    'obj2beetle did not write the CR-only file back',
-  );
-  expect(
-    expected[3].messages.includes('warning: 1 face crosses itself') &&
-      expected[3].messages.includes(': values: '),
-    `obj2beetle said ${JSON.stringify(expected[3].messages)} of the edited ball`,
-  );
-  expect(
-    expected[4].status === 0 && expected[4].files[0][1].equals(expected[0].files[0][1]),
-    'obj2beetle did not write the continued face back',
-  );
-  for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball', 'out-continued']) {
-    fs.rmSync(path.join(dir, folderName), { recursive: true });
-  }
-  await upload(
-    page,
-    '#obj-files',
-    filesBelow(dir).map((f) => path.join(dir, f)),
-  );
-  await compareWriteBacks(expected);
-  const quiet = await (
-    await resultItem(page, 'obj-results', 'sphere.obj')
-  ).evaluate((li) => li.textContent);
-  expect(quiet.includes('with sphere.inf as the template'), 'the page does not name the template');
-  // The preview shows what was written, read as the converter reads it,
-  // whatever line ends and continuations the OBJ file has.
-  for (const want of expected) {
-    const header = want.files[0][1];
-    const counted = `${header.readUInt32LE(0).toLocaleString('en')} vertices, ${header.readUInt32LE(4).toLocaleString('en')} triangles`;
-    const shown = await (
-      await resultItem(page, 'obj-results', want.name)
-    ).$eval('.count', (span) => span.textContent);
-    expect(
-      shown === counted,
-      `${want.name}: the preview counts ${shown}, the model written ${counted}`,
+}
+
+pageTest("OBJ files written back are obj2beetle's, with and without a template", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('back');
+    make(dir, 'sphere', '24', '48', 'sphere');
+    // Bytes the converter does not read, which the template lends.
+    fs.appendFileSync(path.join(dir, 'sphere.inf'), Buffer.from('unknown header bytes'));
+    expect(run(converter, ['sphere.inf'], dir).out === '', 'the sphere does not convert');
+    editedObj(dir);
+    // Lines that end in a lone CR, as old Mac programs write them.
+    const edited = fs.readFileSync(path.join(dir, 'edited.obj'), 'latin1');
+    fs.writeFileSync(path.join(dir, 'mac.obj'), edited.replaceAll('\r\n', '\r'), 'latin1');
+    // A face continued on the next line by a backslash.
+    fs.writeFileSync(
+      path.join(dir, 'continued.obj'),
+      edited.replace(/\r\nf (\S+) /, '\r\nf $1 \\\r\n'),
+      'latin1',
     );
-  }
-});
+    // A ball edited as in any editor: its faces in reverse order, the last
+    // deleted, the first split at its centre, a concave quad, a bow-tie and a
+    // corner without a normal added; its template lends the values.
+    make(dir, 'sphere', '4', '6', 'ball');
+    expect(run(converter, ['ball.inf'], dir).out === '', 'the ball does not convert');
+    const lines = fs.readFileSync(path.join(dir, 'ball.obj'), 'latin1').split('\r\n');
+    const vertices = lines.filter((l) => l.startsWith('v '));
+    const faces = lines
+      .filter((l) => l.startsWith('f '))
+      .reverse()
+      .slice(0, -1);
+    const [a, b, c] = faces[0].split(' ').slice(1);
+    const centre = [0, 1, 2].map((axis) =>
+      (
+        [a, b, c]
+          .map((corner) => Number(vertices[parseInt(corner, 10) - 1].split(' ')[axis + 1]))
+          .reduce((x, y) => x + y) / 3
+      ).toFixed(6),
+    );
+    const n = vertices.length;
+    const more = [`v ${centre.join(' ')}`, 'v 0 0 3', 'v 2 1 3', 'v 0 2 3', 'v 0.5 1 3', 'v 2 2 3'];
+    const split = [
+      `f ${a} ${b} ${n + 1}/1/1`,
+      `f ${b} ${c} ${n + 1}/1/1`,
+      `f ${c} ${a} ${n + 1}/1/`,
+    ];
+    const added = [
+      `f ${n + 2} ${n + 3} ${n + 4} ${n + 5}`,
+      `f ${n + 2} ${n + 6} ${n + 3} ${n + 4}`,
+    ];
+    fs.writeFileSync(
+      path.join(dir, 'ball.obj'),
+      [
+        ...vertices,
+        ...more,
+        ...lines.filter((l) => l.startsWith('vt ') || l.startsWith('vn ')),
+        ...split,
+        ...faces.slice(1),
+        ...added,
+        '',
+      ].join('\n'),
+    );
+    const expected = [
+      nativeWriteBack(dir, 'edited.obj'),
+      nativeWriteBack(dir, 'mac.obj'),
+      nativeWriteBack(dir, 'sphere.obj', 'sphere.inf'),
+      nativeWriteBack(dir, 'ball.obj', 'ball.inf'),
+      nativeWriteBack(dir, 'continued.obj'),
+    ];
+    expect(
+      expected[1].status === 0 && expected[1].files.length === 4,
+      'obj2beetle did not write the CR-only file back',
+    );
+    expect(
+      expected[3].messages.includes('warning: 1 face crosses itself') &&
+        expected[3].messages.includes(': values: '),
+      `obj2beetle said ${JSON.stringify(expected[3].messages)} of the edited ball`,
+    );
+    expect(
+      expected[4].status === 0 && expected[4].files[0][1].equals(expected[0].files[0][1]),
+      'obj2beetle did not write the continued face back',
+    );
+    for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball', 'out-continued']) {
+      fs.rmSync(path.join(dir, folderName), { recursive: true });
+    }
+    await upload(
+      page,
+      '#obj-files',
+      filesBelow(dir).map((f) => path.join(dir, f)),
+    );
+    await compareWriteBacks(page, expected);
+    const quiet = await (
+      await resultItem(page, 'obj-results', 'sphere.obj')
+    ).evaluate((li) => li.textContent);
+    expect(
+      quiet.includes('with sphere.inf as the template'),
+      'the page does not name the template',
+    );
+    // The preview shows what was written, read as the converter reads it,
+    // whatever line ends and continuations the OBJ file has.
+    for (const want of expected) {
+      const header = want.files[0][1];
+      const counted = `${header.readUInt32LE(0).toLocaleString('en')} vertices, ${header.readUInt32LE(4).toLocaleString('en')} triangles`;
+      const shown = await (
+        await resultItem(page, 'obj-results', want.name)
+      ).$eval('.count', (span) => span.textContent);
+      expect(
+        shown === counted,
+        `${want.name}: the preview counts ${shown}, the model written ${counted}`,
+      );
+    }
+  }),
+);
 
 // Gives a fresh tab of the served page files, clicks one of the links of
 // a result, the tab's first download, and returns the file that arrives
 // after checking it against what the link offers.
-async function downloadInFreshTab(input, files, list, name, linkIndex) {
-  const fresh = await openPage(servedUrl);
-  try {
-    await upload(fresh.page, input, files);
-    const links = await (await resultItem(fresh.page, list, name)).$$('a.download');
+function downloadInFreshTab(input, files, list, name, linkIndex) {
+  return withPage(servedUrl, async ({ page }) => {
+    await upload(page, input, files);
+    const links = await (await resultItem(page, list, name)).$$('a.download');
     expect(links.length > linkIndex, `${name}: the page offers ${links.length} files`);
     const offered = await offeredFile(links[linkIndex]);
     const got = await download(links[linkIndex]);
@@ -1038,21 +1110,18 @@ async function downloadInFreshTab(input, files, list, name, linkIndex) {
       got.bytes.equals(offered.bytes),
       `${name}: ${got.name} differs from what the link offers`,
     );
-    onlyItsOwnFile(fresh.record, servedUrl);
     return got;
-  } finally {
-    await fresh.page.close();
-  }
+  });
 }
 
-await chromiumCheck('a click downloads each kind of file under its name', async () => {
-  const cube = ['.inf', ...companions].map((extension) =>
-    path.join(root, `example/cube${extension}`),
+chromiumTest('a click downloads each kind of file under its name', async () => {
+  const obj = await downloadInFreshTab('#model-files', exampleCube, 'model-results', 'cube.inf', 0);
+  expect(
+    obj.name === 'cube.obj' && obj.bytes.equals(goldenCube()),
+    `${obj.name} is not the golden file`,
   );
-  const obj = await downloadInFreshTab('#model-files', cube, 'model-results', 'cube.inf', 0);
-  const golden = fs.readFileSync(path.join(root, 'tests/golden/cube.obj'));
-  expect(obj.name === 'cube.obj' && obj.bytes.equals(golden), `${obj.name} is not the golden file`);
-  const dir = path.join(scratch, 'back');
+  const dir = folder('downloads');
+  editedObj(dir);
   const want = nativeWriteBack(dir, 'edited.obj');
   fs.rmSync(path.join(dir, 'out-edited'), { recursive: true });
   const given = [path.join(dir, 'edited.obj')];
@@ -1073,185 +1142,174 @@ await chromiumCheck('a click downloads each kind of file under its name', async 
   );
 });
 
-await check("bad OBJ files give obj2beetle's messages and no files", async () => {
-  const dir = folder('bad-obj');
-  const triangle = 'v 0 0 0\nv 1 0 0\nv 0 1 0\n';
-  fs.writeFileSync(path.join(dir, 'zero.obj'), `${triangle}f 0 1 2\n`);
-  fs.writeFileSync(path.join(dir, 'beyond.obj'), `${triangle}f 1 2 4\n`);
-  fs.writeFileSync(path.join(dir, 'malformed.obj'), 'v 1 2 x3\n');
-  fs.writeFileSync(path.join(dir, 'comma.obj'), 'v 1 2 3\nv 1,5 2 3\n');
-  fs.writeFileSync(path.join(dir, 'empty.obj'), '');
-  fs.writeFileSync(path.join(dir, 'two.obj'), `${triangle}f 1 2\n`);
-  fs.writeFileSync(path.join(dir, 'many.obj'), 'v 0 0 0\n'.repeat(65537) + 'f 1 2 65537\n');
-  // A model header given where the OBJ file belongs.
-  fs.writeFileSync(path.join(dir, 'header.obj'), u32(3, 1));
-  const expected = filesBelow(dir).map((obj) => nativeWriteBack(dir, obj));
-  for (const want of expected) {
-    expect(want.status === 1 && want.messages !== '', `${want.name}: obj2beetle did not fail`);
-  }
-  await upload(
-    page,
-    '#obj-files',
-    filesBelow(dir)
-      .filter((f) => f.endsWith('.obj'))
-      .map((f) => path.join(dir, f)),
-  );
-  await compareWriteBacks(expected);
-});
-
-await check(
-  'the empty preview is no Tab stop, and each "Show in the preview" names its model',
-  async () => {
-    const fresh = await openPage(servedUrl);
-    try {
-      const reached = new Set();
-      for (let k = 0; k < 20; ++k) {
-        await fresh.page.keyboard.press('Tab');
-        reached.add(await fresh.page.evaluate(() => document.activeElement.id));
-      }
-      expect(!reached.has('preview'), 'Tab reaches the empty preview');
-    } finally {
-      await fresh.page.close();
+pageTest("bad OBJ files give obj2beetle's messages and no files", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('bad-obj');
+    const triangle = 'v 0 0 0\nv 1 0 0\nv 0 1 0\n';
+    fs.writeFileSync(path.join(dir, 'zero.obj'), `${triangle}f 0 1 2\n`);
+    fs.writeFileSync(path.join(dir, 'beyond.obj'), `${triangle}f 1 2 4\n`);
+    fs.writeFileSync(path.join(dir, 'malformed.obj'), 'v 1 2 x3\n');
+    fs.writeFileSync(path.join(dir, 'comma.obj'), 'v 1 2 3\nv 1,5 2 3\n');
+    fs.writeFileSync(path.join(dir, 'empty.obj'), '');
+    fs.writeFileSync(path.join(dir, 'two.obj'), `${triangle}f 1 2\n`);
+    fs.writeFileSync(path.join(dir, 'many.obj'), 'v 0 0 0\n'.repeat(65537) + 'f 1 2 65537\n');
+    // A model header given where the OBJ file belongs.
+    fs.writeFileSync(path.join(dir, 'header.obj'), u32(3, 1));
+    const expected = filesBelow(dir).map((obj) => nativeWriteBack(dir, obj));
+    for (const want of expected) {
+      expect(want.status === 1 && want.messages !== '', `${want.name}: obj2beetle did not fail`);
     }
+    await upload(
+      page,
+      '#obj-files',
+      filesBelow(dir)
+        .filter((f) => f.endsWith('.obj'))
+        .map((f) => path.join(dir, f)),
+    );
+    await compareWriteBacks(page, expected);
+  }),
+);
+
+pageTest('the empty preview is no Tab stop, and each "Show in the preview" names its model', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const reached = new Set();
+    for (let k = 0; k < 20; ++k) {
+      await page.keyboard.press('Tab');
+      reached.add(await page.evaluate(() => document.activeElement.id));
+    }
+    expect(!reached.has('preview'), 'Tab reaches the empty preview');
+    const dir = folder('named-buttons');
+    make(dir, 'cube', 'box');
+    make(dir, 'sphere', '6', '8', 'ball');
+    await upload(page, '#model-files', givenFolder(dir));
     const names = await page.$$eval('#model-results button.show', (buttons) =>
       buttons.map((b) => [b.getAttribute('aria-label'), b.closest('li').dataset.name]),
     );
     expect(
-      names.length >= 1 && names.every(([label, name]) => label === `Show in the preview: ${name}`),
+      names.length === 2 &&
+        names.every(([label, name]) => label === `Show in the preview: ${name}`),
       `the buttons are named ${JSON.stringify(names)}`,
     );
-  },
+  }),
 );
 
-await chromiumCheck(
+chromiumTest(
   'every control is reached with the Tab key, and Enter on a picker opens the file chooser',
-  async () => {
-    await page.evaluate(() => document.activeElement && document.activeElement.blur());
-    const reached = new Set();
-    for (let k = 0; k < 80; ++k) {
-      await page.keyboard.press('Tab');
-      reached.add(
-        await page.evaluate(() => document.activeElement.id || document.activeElement.className),
-      );
-    }
-    for (const id of ['model-files', 'model-folder', 'download', 'show', 'preview', 'obj-files']) {
-      expect(reached.has(id), `Tab never reaches ${id}`);
-    }
-    // The chooser is intercepted through a session of its own, switched on
-    // (and answered) before the key is pressed: puppeteer's waitForFileChooser
-    // switches interception on while the key press is already on its way, and
-    // a chooser that opens before it is lost.
-    const session = await page.createCDPSession();
-    await session.send('Page.enable');
-    await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
-    const opened = new Promise((resolve) => {
-      const timer = setTimeout(() => resolve(null), 10000);
-      session.once('Page.fileChooserOpened', (event) => {
-        clearTimeout(timer);
-        resolve(event);
+  () =>
+    withPage(servedUrl, async ({ page }) => {
+      await showModel(page, exampleCube, 'cube.inf');
+      await page.evaluate(() => document.activeElement && document.activeElement.blur());
+      const reached = new Set();
+      for (let k = 0; k < 80; ++k) {
+        await page.keyboard.press('Tab');
+        reached.add(
+          await page.evaluate(() => document.activeElement.id || document.activeElement.className),
+        );
+      }
+      for (const id of [
+        'model-files',
+        'model-folder',
+        'download',
+        'show',
+        'preview',
+        'obj-files',
+      ]) {
+        expect(reached.has(id), `Tab never reaches ${id}`);
+      }
+      // The chooser is intercepted through a session of its own, switched on
+      // (and answered) before the key is pressed: puppeteer's waitForFileChooser
+      // switches interception on while the key press is already on its way, and
+      // a chooser that opens before it is lost.
+      const session = await page.createCDPSession();
+      await session.send('Page.enable');
+      await session.send('Page.setInterceptFileChooserDialog', { enabled: true });
+      const opened = new Promise((resolve) => {
+        const timer = setTimeout(() => resolve(null), 10000);
+        session.once('Page.fileChooserOpened', (event) => {
+          clearTimeout(timer);
+          resolve(event);
+        });
       });
-    });
-    await page.focus('#model-files');
-    await page.keyboard.press('Enter');
-    const chooser = await opened;
-    await session.detach();
-    expect(chooser, 'Enter on the picker opens no file chooser');
-    expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
-  },
+      await page.focus('#model-files');
+      await page.keyboard.press('Enter');
+      const chooser = await opened;
+      await session.detach();
+      expect(chooser, 'Enter on the picker opens no file chooser');
+      expect(chooser.mode === 'selectMultiple', 'the chooser takes one file only');
+    }),
 );
 
-await chromiumCheck(
+chromiumTest(
   'axe-core finds nothing, before and after a conversion, light and dark, narrow and wide',
-  async () => {
-    const fresh = await openPage(servedUrl);
-    try {
-      const cube = ['.inf', ...companions].map((extension) =>
-        path.join(root, `example/cube${extension}`),
-      );
+  () =>
+    withPage(servedUrl, async ({ page }) => {
       for (const stage of ['before', 'after']) {
         if (stage === 'after') {
-          await upload(fresh.page, '#model-files', cube);
-          await upload(fresh.page, '#obj-files', [path.join(root, 'tests/golden/cube.obj')]);
+          await upload(page, '#model-files', exampleCube);
+          await upload(page, '#obj-files', [path.join(root, 'tests/golden/cube.obj')]);
         }
         for (const scheme of ['light', 'dark']) {
-          await fresh.page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+          await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
           for (const width of [360, 1000]) {
-            await fresh.page.setViewport({ width, height: 800 });
-            const found = await axeViolations(fresh.page);
+            await page.setViewport({ width, height: 800 });
+            const found = await axeViolations(page);
             expect(found.length === 0, `${stage}, ${scheme}, ${width} px: ${found.join('; ')}`);
           }
         }
       }
-    } finally {
-      await fresh.page.close();
-    }
-  },
+    }),
 );
 
-await check('at 360 px wide nothing needs scrolling sideways', async () => {
-  await page.setViewport({ width: 360, height: 740 });
-  await page.evaluate(() => window.scrollTo(0, 0));
-  const width = await page.evaluate(() => document.documentElement.scrollWidth);
-  expect(width <= 360, `the page is ${width} px wide`);
-  await page.screenshot({ path: path.join(artefacts, 'page-360.png') });
-  const { share } = await drawnShare(page);
-  expect(share > 0.05, 'the narrow preview is empty');
-});
-
-await check('the served page asked for nothing beyond its own file', async () => {
-  onlyItsOwnFile(served.record, servedUrl);
-});
-await served.page.close();
-server.close();
+pageTest('at 360 px wide nothing needs scrolling sideways', () =>
+  withPage(servedUrl, async ({ page }) => {
+    await showModel(page, exampleCube, 'cube.inf');
+    await page.setViewport({ width: 360, height: 740 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    const width = await page.evaluate(() => document.documentElement.scrollWidth);
+    expect(width <= 360, `the page is ${width} px wide`);
+    await page.screenshot({ path: path.join(artefacts, 'page-360.png') });
+    const { share } = await drawnShare(page);
+    expect(share > 0.05, 'the narrow preview is empty');
+  }),
+);
 
 // --- Opened from disk ----------------------------------------------------------
 
-const fileUrl = pathToFileURL(pageFile).href;
-const opened = await openPage(fileUrl);
-await check('opened from disk, the page converts and draws', async () => {
-  const dir = folder('from-disk');
-  make(dir, 'torus', '48', '32', 'torus');
-  const expected = nativeConversions(dir);
-  await opened.page.setViewport({ width: 900, height: 900 });
-  await upload(
-    opened.page,
-    '#model-files',
-    filesBelow(dir).map((f) => path.join(dir, f)),
-  );
-  const item = await resultItem(opened.page, 'model-results', 'torus.inf');
-  const link = await item.$('a.download');
-  const got = inFirefox ? await offeredFile(link) : await download(link);
-  expect(got.bytes.equals(expected[0].obj), "the OBJ file differs from the program's");
-  const { share } = await drawnShare(opened.page);
-  expect(share > 0.05, 'the preview is empty');
-  await opened.page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
-  onlyItsOwnFile(opened.record, fileUrl);
-});
-
-await browser.close();
+pageTest('opened from disk, the page converts and draws', () =>
+  withPage(fileUrl, async ({ page }) => {
+    const dir = folder('from-disk');
+    make(dir, 'torus', '48', '32', 'torus');
+    const expected = nativeConversions(dir);
+    await page.setViewport({ width: 900, height: 900 });
+    await upload(page, '#model-files', givenFolder(dir));
+    const item = await resultItem(page, 'model-results', 'torus.inf');
+    const link = await item.$('a.download');
+    const got = inFirefox ? await offeredFile(link) : await download(link);
+    expect(got.bytes.equals(expected[0].obj), "the OBJ file differs from the program's");
+    const { share } = await drawnShare(page);
+    expect(share > 0.05, 'the preview is empty');
+    await page.screenshot({ path: path.join(artefacts, 'page.png'), fullPage: true });
+  }),
+);
 
 // --- Without WebGL -------------------------------------------------------------
 
-if (!inFirefox) {
-  const plainProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
-  const plain = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: chromiumArgs(plainProfile, '--disable-webgl'),
-  });
-  await check(
-    'without WebGL the preview is its note alone, and the page still converts',
-    async () => {
+chromiumTest(
+  'without WebGL the preview is its note alone, and the page still converts',
+  async () => {
+    const plainProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-chromium-'));
+    const plain = await puppeteer.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: chromiumArgs(plainProfile, '--disable-webgl'),
+    });
+    try {
       const page = await plain.newPage();
       await page.goto(fileUrl);
       await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 30000 });
       const dir = folder('no-webgl');
       make(dir, 'cube', 'cube');
-      await upload(
-        page,
-        '#model-files',
-        filesBelow(dir).map((f) => path.join(dir, f)),
-      );
+      await upload(page, '#model-files', givenFolder(dir));
       const shown = await page.evaluate(() => {
         const visible = (e) => e && e.getClientRects().length > 0;
         return {
@@ -1268,12 +1326,9 @@ if (!inFirefox) {
         `still shown: ${JSON.stringify(shown)}`,
       );
       expect(shown.links === 1, 'the model was not converted');
-    },
-  );
-  await plain.close();
-  fs.rmSync(plainProfile, { recursive: true, force: true });
-}
-fs.rmSync(scratch, { recursive: true, force: true });
-fs.rmSync(profile, { recursive: true, force: true });
-console.log(failures === 0 ? 'page: all passed' : `page: ${failures} FAILED`);
-process.exit(failures === 0 ? 0 : 1);
+    } finally {
+      await plain.close();
+      fs.rmSync(plainProfile, { recursive: true, force: true });
+    }
+  },
+);
