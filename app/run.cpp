@@ -3,8 +3,9 @@
 #include <new>
 
 #include "model/mesh.h"
+#include "model/model_format.h"
 #include "model/names.h"
-#include "model/whole_file.h"
+#include "model/open_model.h"
 
 namespace {
 
@@ -20,29 +21,22 @@ void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choos
     return;
   }
 
-  // The source's bytes are released when it goes, on every path.
-  ByteSource source;
-  if (!readWholeFile(io, path, source.bytes, source.byteCount)) {
-    return;
-  }
   Mesh mesh;
-  source.cursor = 0;
-  const std::string folder = folderOf(path);
-  const std::string baseName = baseNameOf(path);
-  if (!mesh.load(io, source, folder, baseName)) {
+  if (!openModel(io, path, mesh)) {
     return;
   }
 
   // The output replaces none of the four files it was made from, whatever
   // name leads to it (a link, another spelling of the path).
   const std::string outputPath = objPathOf(path);
-  if (io.files.isSameFile(path, outputPath)) {
+  const ModelFileNames set = modelFileNamesOf(path);
+  if (io.files.isSameFile(set.paths[kHeaderFile], outputPath)) {
     io.messages << kOutputIsHeader;
     return;
   }
-  for (const char* extension : {".ver", ".nor", ".tri"}) {
-    if (io.files.isSameFile(folder + baseName + extension, outputPath)) {
-      io.messages << "The output file would replace the " << extension << " file\n";
+  for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
+    if (io.files.isSameFile(set.paths[file], outputPath)) {
+      io.messages << "The output file would replace the " << kModelExtensions[file] << " file\n";
       return;
     }
   }

@@ -7,8 +7,9 @@
 #include <iostream>
 
 #include "model/mesh.h"
+#include "model/model_format.h"
 #include "model/names.h"
-#include "model/whole_file.h"
+#include "model/open_model.h"
 
 int main(int argc, char* argv[]) {
   if (argc != 2) {
@@ -17,17 +18,11 @@ int main(int argc, char* argv[]) {
   }
   const std::string path = argv[1];
   Io io{platformFileSystem(), std::cout};
-  ByteSource source;
-  if (!readWholeFile(io, path, source.bytes, source.byteCount)) {
-    return 1;
-  }
   Mesh mesh;
-  const std::string folder = folderOf(path), base = baseNameOf(path);
-  if (!mesh.load(io, source, folder, base) || !mesh.positions || !mesh.normals ||
-      !mesh.positionIndices) {
+  if (!openModel(io, path, mesh) || !mesh.positions || !mesh.normals || !mesh.positionIndices) {
     return 1;
   }
-  std::string output = folder + base + ".iostream.obj";
+  std::string output = companionPathOf(path, ".iostream.obj");
   for (char& c : output) {
     c = c == '\\' ? '/' : c;
   }
@@ -53,7 +48,7 @@ int main(int argc, char* argv[]) {
   out << "\r" << std::endl << "# Num Faces " << mesh.faceCount << "\r" << std::endl;
   for (std::size_t f = 0; f < mesh.faceCount; ++f) {
     out << "f";
-    for (std::size_t k : {0, 2, 1}) {
+    for (const int k : kCornerOrder) {
       const unsigned p = mesh.positionIndices[3 * f + k] + 1u;
       const unsigned a = mesh.attributeIndices[3 * f + k] + 1u;
       out << " " << p << "/" << a << "/" << a;

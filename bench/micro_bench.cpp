@@ -9,7 +9,7 @@
 
 #include "model/file_system_memory.h"
 #include "model/mesh.h"
-#include "model/whole_file.h"
+#include "model/open_model.h"
 #include "obj/number_format.h"
 #include "tools/model_generator.h"
 
@@ -97,17 +97,14 @@ BENCHMARK(formatCoordinateToChars);
 
 // Reading and decoding the three companions of a 65,536-vertex model.
 void loadModel(benchmark::State& state) {
-  const ModelFiles model = encodeModel(makeTorus(256, 256));
+  const ModelFileBytes model = encodeModel(makeTorus(256, 256));
   MemoryFileSystem files;
-  files.files = {
-      {"t.inf", model.inf}, {"t.ver", model.ver}, {"t.nor", model.nor}, {"t.tri", model.tri}};
+  putModelFiles(model, "t", files.files);
   std::ostringstream messages;
   Io io{files, messages};
   for (auto _ : state) {
-    ByteSource source;
-    readWholeFile(io, "t.inf", source.bytes, source.byteCount);
     Mesh mesh;
-    mesh.load(io, source, "", "t");
+    openModel(io, "t.inf", mesh);
     benchmark::DoNotOptimize(mesh.faceValues.get());
   }
   state.SetBytesProcessed(

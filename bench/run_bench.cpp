@@ -187,7 +187,7 @@ int main(int argc, char* argv[]) {
       }
       const std::string stem = std::string(kind.name) + key;
       const GeneratedModel model = kind.make(size);
-      const ModelFiles files = encodeModel(model);
+      const ModelFileBytes files = encodeModel(model);
       if (!writeModelFiles(files, work + "/" + stem)) {
         std::fprintf(stderr, "run_bench: cannot write the model\n");
         return 1;
@@ -264,7 +264,7 @@ int main(int argc, char* argv[]) {
         if (writeBack) {
           // obj2beetle never overwrites: the set it wrote goes before each run.
           const auto writeBackOnce = [&work](const std::vector<std::string>& command) {
-            for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+            for (const char* extension : kModelExtensions) {
               unlink((work + "/back" + extension).c_str());
             }
             return timeProgram(command, work);

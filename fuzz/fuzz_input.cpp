@@ -1,5 +1,6 @@
 #include "fuzz/fuzz_input.h"
 
+#include "model/byte_order.h"
 #include "tools/model_generator.h"
 
 std::vector<std::optional<std::string>> splitFuzzInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 
 #include "app/run.h"
 #include "fuzz/fuzz_input.h"
-#include "model/file_system_memory.h"
+#include "tests/test_file_system.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void checkObj(const std::string& obj) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parts = splitFuzzInput(data, size);
-  MemoryFileSystem files;
+  TestFileSystem files;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i]) {
       files.files[kPaths[i]] = *parts[i];

@@ -9,22 +9,20 @@
 
 #include "model/file_system_memory.h"
 #include "model/mesh.h"
-#include "model/whole_file.h"
+#include "model/open_model.h"
 #include "tools/model_generator.h"
 
 namespace {
 
 // What the converter writes for a generated model.
 std::string converted(const GeneratedModel& model) {
-  const ModelFiles set = encodeModel(model);
+  const ModelFileBytes set = encodeModel(model);
   MemoryFileSystem files;
-  files.files = {{"m.inf", set.inf}, {"m.ver", set.ver}, {"m.nor", set.nor}, {"m.tri", set.tri}};
+  putModelFiles(set, "m", files.files);
   std::ostringstream messages;
   Io io{files, messages};
-  ByteSource source;
-  readWholeFile(io, "m.inf", source.bytes, source.byteCount);
   Mesh mesh;
-  mesh.load(io, source, "", "m");
+  openModel(io, "m.inf", mesh);
   mesh.writeObj(io, "m.obj");
   return files.files["m.obj"];
 }

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
   }
   using Files = std::vector<std::optional<std::string>>;
   std::vector<Files> seeds;
-  for (const ModelFiles& m : {encodeModel(makeCube()), encodeModel(makeSphere(2, 3))}) {
+  for (const ModelFileBytes& m : {encodeModel(makeCube()), encodeModel(makeSphere(2, 3))}) {
     seeds.push_back({m.inf, m.ver, m.nor, m.tri});
     seeds.push_back({m.inf, std::nullopt, m.nor, m.tri});
     seeds.push_back({m.inf, m.ver, std::string(), m.tri});

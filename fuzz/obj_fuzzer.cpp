@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "model/file_system_memory.h"
 #include "model/mesh.h"
-#include "model/whole_file.h"
+#include "model/open_model.h"
 #include "obj2beetle/run.h"
+#include "tests/test_file_system.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemoryFileSystem files;
+  TestFileSystem files;
   files.files["in.obj"] = std::string(reinterpret_cast<const char*>(data), size);
   std::ostringstream errors;
   const char* argv[] = {"obj2beetle", "in.obj", "out\\car.inf"};
@@ -43,10 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The converter's loader takes the set whole: no message, every array.
   std::ostringstream messages;
   Io io{files, messages};
-  ByteSource source;
-  check(readWholeFile(io, "out\\car.inf", source.bytes, source.byteCount));
   Mesh mesh;
-  check(mesh.load(io, source, "out\\", "car"));
+  check(openModel(io, "out\\car.inf", mesh));
   check(mesh.vertexCount <= 65536);
   // Nothing is said but warnings: of faces that had to be fanned, and of a
   // model without triangles, exactly when it has none.

@@ -20,6 +20,7 @@
 
 #include "model/file_system.h"
 #include "model/names.h"
+#include "model/place_new.h"
 #include "model/temporary_name.h"
 
 namespace {
@@ -151,29 +152,11 @@ class PosixTemporaryOutput final : public OutputFile {
   bool commit() override {
     committed_ = placing_ == Placing::kReplacing
                      ? ::rename(temporary_.c_str(), target_.c_str()) == 0
-                     : placeNew();
+                     : placeNew(temporary_, target_);
     return committed_;
   }
 
  private:
-  // Renames without replacing where the file system can (renameat2 with
-  // RENAME_NOREPLACE); elsewhere a hard link, which fails on an existing
-  // name as well, then the temporary name goes.
-  bool placeNew() {
-    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) ==
-        0) {
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-      return false;
-    }
-    if (::link(temporary_.c_str(), target_.c_str()) != 0) {
-      return false;
-    }
-    ::unlink(temporary_.c_str());
-    return true;
-  }
-
   Descriptor fd_;
   std::string temporary_;
   std::string target_;

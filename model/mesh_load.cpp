@@ -3,6 +3,7 @@
 #include "model/byte_order.h"
 #include "model/mesh.h"
 #include "model/model_format.h"
+#include "model/names.h"
 #include "model/whole_file.h"
 
 namespace {
@@ -37,12 +38,14 @@ bool Mesh::load(Io& io, ByteSource& source, const std::string& folder,
   vertexCount = readU32(source.bytes.get(), source.cursor);
   faceCount = readU32(source.bytes.get(), source.cursor);
 
-  const std::string stem = folder + baseName;
+  const auto pathOf = [&folder, &baseName](std::size_t file) {
+    return companionPathOf(folder, baseName, kModelExtensions[file]);
+  };
   const std::size_t vertices = vertexCount;
   const std::size_t faces = faceCount;
 
   if (vertexCount != 0) {
-    if (readRecords(io, source, stem + ".ver", vertexCount, kVertexRecordSize)) {
+    if (readRecords(io, source, pathOf(kVertexFile), vertexCount, kVertexRecordSize)) {
       positions.reset(new float[3 * vertices]);
       texCoords.reset(new float[2 * vertices]);
       const std::uint8_t* bytes = source.bytes.get();
@@ -54,7 +57,7 @@ bool Mesh::load(Io& io, ByteSource& source, const std::string& folder,
         texCoords[2 * i + 1] = readF32(bytes, source.cursor);
       }
     }
-    if (readRecords(io, source, stem + ".nor", vertexCount, kNormalRecordSize)) {
+    if (readRecords(io, source, pathOf(kNormalFile), vertexCount, kNormalRecordSize)) {
       normals.reset(new float[3 * vertices]);
       const std::uint8_t* bytes = source.bytes.get();
       for (std::size_t i = 0; i < 3 * vertices; ++i) {
@@ -64,7 +67,7 @@ bool Mesh::load(Io& io, ByteSource& source, const std::string& folder,
   }
 
   if (faceCount != 0) {
-    if (readRecords(io, source, stem + ".tri", faceCount, kTriangleRecordSize)) {
+    if (readRecords(io, source, pathOf(kTriangleFile), faceCount, kTriangleRecordSize)) {
       attributeIndices.reset(new std::uint16_t[3 * faces]);
       positionIndices.reset(new std::uint16_t[3 * faces]);
       faceValues.reset(new std::uint32_t[faces]);

@@ -5,10 +5,7 @@
 #include <string>
 
 #include "model/mesh.h"
-
-struct ModelFileBytes {
-  std::string inf, ver, nor, tri;
-};
+#include "model/model_format.h"
 
 // The header is the two counts followed by `headerTail` (bytes whose meaning
 // is unknown, kept from an original header). Every array of `mesh` must be

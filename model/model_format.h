@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kVertexRecordSize = 20;
@@ -22,3 +23,31 @@ constexpr std::uint64_t kTriangleRecordSize = 16;
 constexpr std::uint64_t kTriangleValueOffset = 12;
 // The most vertices that 16-bit indices address.
 constexpr std::size_t kMaxVertices = 65536;
+
+// The files of a set, by their place in kModelExtensions: the header first,
+// then its companions in the order they are read and written.
+constexpr std::size_t kHeaderFile = 0;
+constexpr std::size_t kVertexFile = 1;
+constexpr std::size_t kNormalFile = 2;
+constexpr std::size_t kTriangleFile = 3;
+constexpr std::size_t kModelFileCount = 4;
+constexpr const char* kModelExtensions[kModelFileCount] = {".inf", ".ver", ".nor", ".tri"};
+
+// The order in which a triangle record's corners are an OBJ face's corners
+// (and an editor's polygon's): 0, 2, 1. The records run clockwise seen from
+// the front, OBJ faces counter-clockwise. The order is its own inverse: OBJ
+// corners a, b, c are stored a, c, b.
+constexpr int kCornerOrder[3] = {0, 2, 1};
+
+// The bytes of the four files of a set.
+struct ModelFileBytes {
+  std::string inf, ver, nor, tri;
+
+  // A file's bytes by its place in kModelExtensions.
+  std::string& operator[](std::size_t file) { return this->*kParts[file]; }
+  const std::string& operator[](std::size_t file) const { return this->*kParts[file]; }
+
+ private:
+  static constexpr std::string ModelFileBytes::*kParts[kModelFileCount] = {
+      &ModelFileBytes::inf, &ModelFileBytes::ver, &ModelFileBytes::nor, &ModelFileBytes::tri};
+};

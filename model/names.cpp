@@ -14,6 +14,11 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, separator) + '\\';
 }
 
+std::string givenFolderOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of(kSeparators);
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
 std::string baseNameOf(const std::string& path) {
   const std::size_t separator = path.find_last_of(kSeparators);
   if (separator != std::string::npos) {
@@ -27,8 +32,26 @@ std::string objPathOf(const std::string& headerPath) {
   return companionPathOf(headerPath, ".obj");
 }
 
+std::string companionPathOf(const std::string& folder, const std::string& baseName,
+                            const std::string& extension) {
+  return folder + baseName + extension;
+}
+
 std::string companionPathOf(const std::string& headerPath, const std::string& extension) {
-  return folderOf(headerPath) + baseNameOf(headerPath) + extension;
+  return companionPathOf(folderOf(headerPath), baseNameOf(headerPath), extension);
+}
+
+ModelFileNames modelFileNamesOf(const std::string& headerPath) {
+  const std::string givenFolder = givenFolderOf(headerPath);
+  const std::string folder = folderOf(headerPath);
+  const std::string baseName = baseNameOf(headerPath);
+  ModelFileNames names;
+  names.paths[kHeaderFile] = names.shown[kHeaderFile] = headerPath;
+  for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
+    names.paths[file] = companionPathOf(folder, baseName, kModelExtensions[file]);
+    names.shown[file] = givenFolder + baseName + kModelExtensions[file];
+  }
+  return names;
 }
 
 std::string fileNameOf(const std::string& path) {

@@ -3,11 +3,18 @@
 // case. Both `/` and `\` count as separators.
 #pragma once
 
+#include <array>
 #include <string>
+
+#include "model/model_format.h"
 
 // Everything before the last separator, followed by `\`; empty when the path
 // has no separator. "m/car.inf" gives "m\".
 std::string folderOf(const std::string& path);
+
+// Everything up to and with the last separator, as given; empty when the
+// path has none. "m/car.inf" gives "m/".
+std::string givenFolderOf(const std::string& path);
 
 // The file name without its extension. After a separator the name is cut at
 // its first full stop ("C:\m.d\car.hi.inf" gives "car"); a bare name is cut at
@@ -18,9 +25,26 @@ std::string baseNameOf(const std::string& path);
 // folderOf + baseNameOf + ".obj".
 std::string objPathOf(const std::string& headerPath);
 
-// Where the file with `extension` (".ver", ".nor", ".tri") of the model file
-// set whose header is at `headerPath` is: folderOf + baseNameOf + extension.
+// Where the file with `extension` (".ver", ".nor", ".tri", or the OBJ
+// file's ".obj") of the set in `folder` (as folderOf gives it) with
+// `baseName` is: folder + baseName + extension.
+std::string companionPathOf(const std::string& folder, const std::string& baseName,
+                            const std::string& extension);
+
+// The same for the set whose header is at `headerPath`: its folderOf and
+// baseNameOf.
 std::string companionPathOf(const std::string& headerPath, const std::string& extension);
+
+// The four files of the set whose header is at `headerPath`, by their place
+// in kModelExtensions: the paths the file system is given (the header's as
+// given, its companions' by the rules above) and the names a message shows,
+// with the folder as the user wrote it ("m/car.hi.inf" gives "m\car.ver" and
+// "m/car.ver").
+struct ModelFileNames {
+  std::array<std::string, kModelFileCount> paths;
+  std::array<std::string, kModelFileCount> shown;
+};
+ModelFileNames modelFileNamesOf(const std::string& headerPath);
 
 // The file name alone: what follows the last separator ("m\n/car.obj"
 // gives "car.obj").

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "model/model_format.h"
 #include "obj/face_triangulation.h"
 
 namespace {
@@ -151,11 +152,11 @@ bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::stri
   mesh.positionIndices.reset(new std::uint16_t[3 * faces]);
   mesh.attributeIndices.reset(new std::uint16_t[3 * faces]);
   mesh.faceValues.reset(new std::uint32_t[faces]());
-  // OBJ triangle a, b, c is stored a, c, b.
-  constexpr int kStored[3] = {0, 2, 1};
+  // OBJ triangle a, b, c is stored a, c, b (the corner order is its own
+  // inverse).
   for (std::size_t f = 0; f < faces; ++f) {
     for (int k = 0; k < 3; ++k) {
-      const std::size_t corner = 3 * f + kStored[k];
+      const std::size_t corner = 3 * f + kCornerOrder[k];
       mesh.positionIndices[3 * f + k] = static_cast<std::uint16_t>(triangles[corner].position - 1);
       mesh.attributeIndices[3 * f + k] = static_cast<std::uint16_t>(attributeOf[corner]);
     }

@@ -14,7 +14,7 @@
 // Every line, the last too, ends with CR LF on every platform, and each line
 // is handed to the system as soon as it is complete. A face corner is written
 // P+1/A+1/A+1 from its position index P and its attribute index A, and the
-// corners go in the order 0, 2, 1, which reverses the winding. A section whose
+// corners go in kCornerOrder (0, 2, 1), which reverses the winding. A section whose
 // array is absent (its file could not be read) keeps its comment line with
 // the header's count and has no records.
 //
@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "model/mesh.h"
+#include "model/model_format.h"
 #include "obj/number_format.h"
 
 namespace {
@@ -144,11 +145,12 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
     for (std::size_t f = 0; f < faces; ++f) {
       const std::uint16_t* p = &positionIndices[3 * f];
       const std::uint16_t* a = &attributeIndices[3 * f];
-      at = putCorner(put(out.start(), "f "), p[0], a[0]);
+      constexpr int first = kCornerOrder[0], second = kCornerOrder[1], third = kCornerOrder[2];
+      at = putCorner(put(out.start(), "f "), p[first], a[first]);
       *at++ = ' ';
-      at = putCorner(at, p[2], a[2]);
+      at = putCorner(at, p[second], a[second]);
       *at++ = ' ';
-      out.endLine(putCorner(at, p[1], a[1]));
+      out.endLine(putCorner(at, p[third], a[third]));
     }
   }
 

@@ -66,13 +66,9 @@ void readOrFail(FileSystem& files, const std::string& path, const std::string& s
 }
 
 // A name that the naming rules build from `given` (its folder, its base name
-// and `extension`) as the user would write it: with the folder as given. The
-// file system gets the rules' own name, whose folder ends in '\'.
-std::string shownAs(const std::string& given, const char* extension) {
-  const std::size_t separator = given.find_last_of("/\\");
-  const std::string folder =
-      separator == std::string::npos ? std::string() : given.substr(0, separator + 1);
-  return folder + baseNameOf(given) + extension;
+// and `ending`) as the user would write it: with the folder as given.
+std::string shownAs(const std::string& given, const std::string& ending) {
+  return givenFolderOf(given) + baseNameOf(given) + ending;
 }
 
 // Whether a path's file name ends in ".obj", in any case.
@@ -98,14 +94,14 @@ std::string readTemplateHeader(FileSystem& files, const std::string& path) {
   return header;
 }
 
-// A companion of the template, named by the rules from its header's path,
-// read whole: it must hold `count` records of `recordSize` bytes.
-std::string readTemplateCompanion(FileSystem& files, const std::string& path, const char* extension,
+// A companion of the template read whole: it must hold `count` records of
+// `recordSize` bytes.
+std::string readTemplateCompanion(FileSystem& files, const ModelFileNames& set, std::size_t file,
                                   std::uint32_t count, std::uint64_t recordSize,
                                   const char* counted) {
-  const std::string shown = shownAs(path, extension);
+  const std::string& shown = set.shown[file];
   std::string bytes;
-  readOrFail(files, folderOf(path) + baseNameOf(path) + extension, shown, bytes,
+  readOrFail(files, set.paths[file], shown, bytes,
              (std::string("it is empty, but its header counts ") + counted).c_str());
   if (bytes.size() / recordSize < count) {
     throw Failure{shown, "it is shorter than its " + std::to_string(count) + " records of " +
@@ -116,7 +112,7 @@ std::string readTemplateCompanion(FileSystem& files, const std::string& path, co
 
 // The positions and triangles of the template, which lend the new triangles
 // their values.
-TemplateTriangles readTemplateTriangles(FileSystem& files, const std::string& path,
+TemplateTriangles readTemplateTriangles(FileSystem& files, const ModelFileNames& set,
                                         const std::string& header) {
   const std::uint32_t vertices = u32At(header, 0);
   const std::uint32_t faces = u32At(header, 4);
@@ -126,7 +122,7 @@ TemplateTriangles readTemplateTriangles(FileSystem& files, const std::string& pa
   }
   if (vertices != 0) {
     const std::string ver =
-        readTemplateCompanion(files, path, ".ver", vertices, kVertexRecordSize, "vertices");
+        readTemplateCompanion(files, set, kVertexFile, vertices, kVertexRecordSize, "vertices");
     // Indices of 16 bits reach no further.
     const std::size_t used = std::min<std::size_t>(vertices, kMaxVertices);
     from.positions.resize(3 * used);
@@ -139,7 +135,7 @@ TemplateTriangles readTemplateTriangles(FileSystem& files, const std::string& pa
     }
   }
   const std::string tri =
-      readTemplateCompanion(files, path, ".tri", faces, kTriangleRecordSize, "triangles");
+      readTemplateCompanion(files, set, kTriangleFile, faces, kTriangleRecordSize, "triangles");
   from.positionIndices.resize(3 * std::size_t{faces});
   from.values.resize(faces);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(tri.data());
@@ -159,73 +155,65 @@ std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Gives the triangles the template's values by where they lie; says how,
-// on `errors`, when any triangle is not one of the template's.
+// Gives the triangles the template's values by where they lie; says how, on
+// `notes`, when any triangle is not one of the template's.
 void applyTemplateValues(FileSystem& files, const std::string& path, const std::string& header,
-                         const std::string& model, Mesh& mesh, std::ostream& errors) {
+                         const std::string& model, Mesh& mesh, std::ostream& notes) {
   if (mesh.faceCount == 0) {
     return;
   }
-  const ValueOrigins origins = takeValues(readTemplateTriangles(files, path, header), mesh);
+  const ValueOrigins origins =
+      takeValues(readTemplateTriangles(files, modelFileNamesOf(path), header), mesh);
   if (origins.same == mesh.faceCount) {
     return;
   }
-  errors << "obj2beetle: " << shownName(model)
-         << ": values: " << counted(origins.same, "triangle", "triangles")
-         << " as in the template, " << origins.split << " split from one, "
-         << counted(origins.nearest, "new one takes its nearest's",
-                    "new ones take their nearest's");
+  notes << "obj2beetle: " << shownName(model)
+        << ": values: " << counted(origins.same, "triangle", "triangles") << " as in the template, "
+        << origins.split << " split from one, "
+        << counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
   if (origins.none != 0) {
-    errors << ", "
-           << counted(origins.none, "has no template triangle and is 0",
-                      "have no template triangle and are 0");
+    notes << ", "
+          << counted(origins.none, "has no template triangle and is 0",
+                     "have no template triangle and are 0");
   }
-  errors << '\n';
+  notes << '\n';
 }
 
 // Writes the four files: each whole into a new file beside its name, then,
 // once all four are complete, each put in place without replacing anything.
 // If one fails, those already in place are removed again.
-void writeAll(FileSystem& files, const std::string (&paths)[4], const std::string (&shown)[4],
-              const std::string* (&bytes)[4]) {
-  for (int k = 0; k < 4; ++k) {
-    if (files.isNameTooLong(paths[k])) {
-      throw Failure{shown[k], "its name is longer than the file system takes; nothing was written"};
+void writeModelFileSet(FileSystem& files, const ModelFileNames& set, const ModelFileBytes& bytes) {
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    if (files.isNameTooLong(set.paths[file])) {
+      throw Failure{set.shown[file],
+                    "its name is longer than the file system takes; nothing was written"};
     }
   }
-  std::unique_ptr<OutputFile> outputs[4];
-  for (int k = 0; k < 4; ++k) {
-    outputs[k] = files.createNew(paths[k]);
-    if (!outputs[k]) {
-      throw Failure{shown[k],
+  std::unique_ptr<OutputFile> outputs[kModelFileCount];
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    outputs[file] = files.createNew(set.paths[file]);
+    if (!outputs[file]) {
+      throw Failure{set.shown[file],
                     "cannot create it (does its folder exist, and may it be written?); "
                     "nothing was written"};
     }
-    const bool written = outputs[k]->write(bytes[k]->data(), bytes[k]->size());
-    if (!outputs[k]->close() || !written) {
-      throw Failure{shown[k], "cannot write it (is the disk full?); nothing was written"};
+    const bool written = outputs[file]->write(bytes[file].data(), bytes[file].size());
+    if (!outputs[file]->close() || !written) {
+      throw Failure{set.shown[file], "cannot write it (is the disk full?); nothing was written"};
     }
   }
-  for (int k = 0; k < 4; ++k) {
-    if (!outputs[k]->commit()) {
-      for (int done = 0; done < k; ++done) {
-        files.remove(paths[done]);
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    if (!outputs[file]->commit()) {
+      for (std::size_t done = 0; done < file; ++done) {
+        files.remove(set.paths[done]);
       }
-      throw Failure{shown[k], files.exists(paths[k])
-                                  ? "it has just been made by someone else; nothing was written"
-                                  : "cannot put it in place; nothing was written"};
+      throw Failure{set.shown[file],
+                    files.exists(set.paths[file])
+                        ? "it has just been made by someone else; nothing was written"
+                        : "cannot put it in place; nothing was written"};
     }
   }
 }
-
-// The paths of the four files of the set whose header is `header`, by the
-// naming rules.
-struct SetPaths {
-  explicit SetPaths(const std::string& header)
-      : paths{header, companionPathOf(header, ".ver"), companionPathOf(header, ".nor"),
-              companionPathOf(header, ".tri")} {}
-  std::string paths[4];
-};
 
 // The names for MODEL.obj given alone (see run.h): the set's header, and the
 // template's when one stands beside it (empty otherwise).
@@ -236,19 +224,19 @@ struct BesideNames {
 
 BesideNames namesBeside(FileSystem& files, const std::string& model) {
   const auto isFree = [&files](const std::string& header) {
-    const SetPaths set(header);
-    return std::none_of(std::begin(set.paths), std::end(set.paths),
+    const ModelFileNames set = modelFileNamesOf(header);
+    return std::none_of(set.paths.begin(), set.paths.end(),
                         [&files](const std::string& path) { return files.exists(path); });
   };
   BesideNames names;
-  names.header = shownAs(model, ".inf");
-  if (files.exists(SetPaths(names.header).paths[0])) {
+  names.header = shownAs(model, kModelExtensions[kHeaderFile]);
+  if (files.exists(names.header)) {
     names.templateHeader = names.header;
   } else if (isFree(names.header)) {
     return names;
   }
   for (int number = 2; number < 10000; ++number) {
-    names.header = shownAs(model, ("-" + std::to_string(number) + ".inf").c_str());
+    names.header = shownAs(model, "-" + std::to_string(number) + kModelExtensions[kHeaderFile]);
     if (isFree(names.header)) {
       return names;
     }
@@ -256,58 +244,52 @@ BesideNames namesBeside(FileSystem& files, const std::string& model) {
   throw Failure{model, "there is no free name for a model file set beside it; nothing was written"};
 }
 
-// Writes the model file set, with the template's bytes when there is a
-// `templatePath`; a warning, if any, goes to `errors`.
-void convert(const std::string& model, const std::string& header, const char* templatePath,
-             FileSystem& files, std::ostream& errors) {
-  const SetPaths set(header);
-  const std::string(&paths)[4] = set.paths;
-  const std::string shown[4] = {header, shownAs(header, ".ver"), shownAs(header, ".nor"),
-                                shownAs(header, ".tri")};
-  for (int k = 1; k < 4; ++k) {
-    if (foldedName(paths[k]) == foldedName(header)) {
-      throw Failure{header, "the header would be its own " + paths[k].substr(paths[k].size() - 4) +
+// Refuses names that cannot make a new set: a header that would be one of
+// its own companions, or a file that exists already.
+void checkNewSet(FileSystem& files, const ModelFileNames& set) {
+  const std::string& header = set.paths[kHeaderFile];
+  for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
+    if (foldedName(set.paths[file]) == foldedName(header)) {
+      throw Failure{header, std::string("the header would be its own ") + kModelExtensions[file] +
                                 " file; give it a name of its own, such as " +
-                                shownAs(header, ".inf")};
+                                shownAs(header, kModelExtensions[kHeaderFile])};
     }
   }
-  for (int k = 0; k < 4; ++k) {
-    if (files.exists(paths[k])) {
-      throw Failure{shown[k],
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    if (files.exists(set.paths[file])) {
+      throw Failure{set.shown[file],
                     "it exists already; nothing was written (obj2beetle never overwrites)"};
     }
   }
-  const bool withTemplate = templatePath != nullptr;
-  const std::string templateHeader =
-      withTemplate ? readTemplateHeader(files, templatePath) : std::string();
+}
 
-  std::string text;
-  readOrFail(files, model, model, text, nullptr);
+// Reads the OBJ file at `model` and maps it onto a mesh; the faces that had
+// to be fanned are counted in `fanned`.
+Mesh readObjModel(FileSystem& files, const std::string& model, FannedFaces& fanned) {
   ObjData data;
-  ObjError error;
-  if (!readObj(text, data, error)) {
-    throw Failure{model, error.what, error.line, error.lastLine};
+  {
+    std::string text;
+    readOrFail(files, model, model, text, nullptr);
+    ObjError error;
+    if (!readObj(text, data, error)) {
+      throw Failure{model, error.what, error.line, error.lastLine};
+    }
   }
-  text.clear();
-  text.shrink_to_fit();
   if (data.positionCount() == 0 && data.faceStarts.empty()) {
     throw Failure{model, "holds no vertices and no faces"};
   }
   Mesh mesh;
   std::string what;
-  FannedFaces fanned;
   if (!meshFromObj(data, mesh, fanned, what)) {
     throw Failure{model, what};
   }
-  // What the run says goes out once all four files are written.
-  std::ostringstream notes;
-  if (withTemplate) {
-    applyTemplateValues(files, templatePath, templateHeader, model, mesh, notes);
-  }
-  const std::string headerTail = withTemplate ? templateHeader.substr(kHeaderSize) : std::string();
-  const ModelFileBytes encoded = encodeMesh(mesh, headerTail);
-  const std::string* bytes[4] = {&encoded.inf, &encoded.ver, &encoded.nor, &encoded.tri};
-  writeAll(files, paths, shown, bytes);
+  return mesh;
+}
+
+// The warnings of a written set: faces that had to be fanned, then `notes`,
+// then a model without faces.
+void warn(const std::string& model, const FannedFaces& fanned, const std::string& notes,
+          const Mesh& mesh, std::ostream& errors) {
   if (fanned.count != 0) {
     errors << "obj2beetle: " << shownName(model) << ':' << fanned.firstLine << ": warning: "
            << (fanned.count == 1
@@ -317,11 +299,43 @@ void convert(const std::string& model, const std::string& header, const char* te
                          "first corners")
            << " (the first is on this line)\n";
   }
-  errors << notes.str();
+  errors << notes;
   if (mesh.faceCount == 0) {
     errors << "obj2beetle: " << shownName(model) << ": warning: no faces; the model has "
            << mesh.vertexCount << " vertices and no triangles\n";
   }
+}
+
+// Writes the OBJ file `model` as the set whose header is `header`, with the
+// template's bytes when there is a `templatePath`; its warnings go to
+// `errors`.
+void convert(const std::string& model, const std::string& header, const char* templatePath,
+             FileSystem& files, std::ostream& errors) {
+  const ModelFileNames set = modelFileNamesOf(header);
+  checkNewSet(files, set);
+  const bool withTemplate = templatePath != nullptr;
+  const std::string templateHeader =
+      withTemplate ? readTemplateHeader(files, templatePath) : std::string();
+  FannedFaces fanned;
+  Mesh mesh = readObjModel(files, model, fanned);
+  // What the run says goes out once all four files are written.
+  std::ostringstream notes;
+  if (withTemplate) {
+    applyTemplateValues(files, templatePath, templateHeader, model, mesh, notes);
+  }
+  const std::string headerTail = withTemplate ? templateHeader.substr(kHeaderSize) : std::string();
+  writeModelFileSet(files, set, encodeMesh(mesh, headerTail));
+  warn(model, fanned, notes.str(), mesh, errors);
+}
+
+// ".ver, .nor and .tri": the companions, as a sentence names them.
+std::string companionsListed() {
+  std::string listed;
+  for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
+    listed += (file == kHeaderFile + 1 ? "" : file + 1 == kModelFileCount ? " and " : ", ");
+    listed += kModelExtensions[file];
+  }
+  return listed;
 }
 
 }  // namespace
@@ -351,7 +365,8 @@ int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& outp
       convert(argv[1], names.header,
               names.templateHeader.empty() ? nullptr : names.templateHeader.c_str(), io.files,
               errors);
-      errors << "obj2beetle: wrote " << shownName(names.header) << " and its .ver, .nor and .tri";
+      errors << "obj2beetle: wrote " << shownName(names.header) << " and its "
+             << companionsListed();
       if (!names.templateHeader.empty()) {
         errors << ", with " << shownName(names.templateHeader) << " as the template";
       }

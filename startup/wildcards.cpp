@@ -17,7 +17,8 @@ bool isSpace(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Matches name[n..] against pattern[p..]; `*` backtracks to its last use.
+// Whether the whole `name` matches the whole `pattern`, letters in any case.
+// On a mismatch the last `*` seen takes one more character of the name.
 bool matchFrom(const std::string& name, const std::string& pattern) {
   std::size_t n = 0, p = 0;
   std::size_t starAt = std::string::npos, starName = 0;

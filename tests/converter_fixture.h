@@ -31,7 +31,7 @@ inline void writeFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline void writeModel(const fs::path& stem, const ModelFiles& files) {
+inline void writeModel(const fs::path& stem, const ModelFileBytes& files) {
   ASSERT_TRUE(writeModelFiles(files, stem.string()));
 }
 

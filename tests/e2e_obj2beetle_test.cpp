@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Models, RoundTrips,
                          });
 
 TEST_F(WayBack, TheShippedExampleRoundTrips) {
-  for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+  for (const char* extension : kModelExtensions) {
     fs::copy_file(fs::path(SOURCE_DIR) / "example" / (std::string("cube") + extension),
                   dir / (std::string("cube") + extension));
   }
@@ -74,7 +74,7 @@ TEST_F(WayBack, TheShippedExampleRoundTrips) {
 // The OBJ file alone, as a file dropped on the program: the set goes beside
 // it, the model it came from lending what OBJ does not hold.
 TEST_F(WayBack, AnObjFileAloneGoesBesideTheModelItCameFrom) {
-  const ModelFiles cube = encodeModel(makeCube());
+  const ModelFileBytes cube = encodeModel(makeCube());
   writeModel(dir / "cube", cube);
   ASSERT_EQ(run({"cube.inf"}).out, "");
   const ProcessResult result = back({"cube.obj"});
@@ -115,7 +115,7 @@ TEST_P(Dialects, GiveTheFilesOfThePlainForm) {
   const ProcessResult dialect = back({"dialect.obj", "dialect/car.inf"});
   EXPECT_EQ(dialect.status, 0);
   EXPECT_EQ(dialect.err, "");
-  for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+  for (const char* extension : kModelExtensions) {
     const std::string name = std::string("car") + extension;
     EXPECT_TRUE(readFile(dir / "dialect" / name) == readFile(dir / "plain" / name)) << name;
   }

@@ -12,7 +12,7 @@ namespace {
 
 TEST_F(Converter, ConvertsTheExampleByteForByte) {
   const fs::path example = fs::path(SOURCE_DIR) / "example";
-  for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+  for (const char* extension : kModelExtensions) {
     fs::copy_file(example / (std::string("cube") + extension),
                   dir / (std::string("cube") + extension));
   }
@@ -23,7 +23,7 @@ TEST_F(Converter, ConvertsTheExampleByteForByte) {
 
 // The shipped example is what the generator makes.
 TEST(Example, IsWhatTheGeneratorMakes) {
-  const ModelFiles cube = encodeModel(makeCube());
+  const ModelFileBytes cube = encodeModel(makeCube());
   const fs::path example = fs::path(SOURCE_DIR) / "example";
   EXPECT_EQ(readFile(example / "cube.inf"), cube.inf);
   EXPECT_EQ(readFile(example / "cube.ver"), cube.ver);

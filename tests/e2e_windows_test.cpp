@@ -119,12 +119,12 @@ GeneratedModel awkwardNumbers() {
 }
 
 TEST_F(WindowsProgram, WritesTheSameBytesAsTheNativeBuild) {
-  ModelFiles withoutNormals = encodeModel(makeSphere(4, 6));
+  ModelFileBytes withoutNormals = encodeModel(makeSphere(4, 6));
   withoutNormals.nor.clear();
-  ModelFiles trailing = encodeModel(makeCube());
+  ModelFileBytes trailing = encodeModel(makeCube());
   trailing.inf += "trailing";
   trailing.ver += "bytes";
-  const std::pair<const char*, ModelFiles> models[] = {
+  const std::pair<const char*, ModelFileBytes> models[] = {
       {"cube", encodeModel(makeCube())},
       {"sphere", encodeModel(makeSphere(24, 48))},
       {"awkward", encodeModel(awkwardNumbers())},

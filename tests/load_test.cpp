@@ -3,8 +3,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "model/file_system_memory.h"
 #include "model/mesh.h"
+#include "model/whole_file.h"
+#include "tests/test_file_system.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -23,20 +24,15 @@ class Load : public testing::Test {
  protected:
   void SetUp() override { put(encodeModel(smallModel())); }
 
-  void put(const ModelFiles& model) {
-    files.files["m\\car.inf"] = model.inf;
-    files.files["m\\car.ver"] = model.ver;
-    files.files["m\\car.nor"] = model.nor;
-    files.files["m\\car.tri"] = model.tri;
-  }
+  void put(const ModelFileBytes& model) { putModelFiles(model, "m\\car", files.files); }
 
   // Reads the header as the run does, then loads the companions.
   bool load() {
     Io io{files, messages};
-    const std::string& header = files.files.at("m\\car.inf");
-    source.byteCount = static_cast<std::uint32_t>(header.size());
-    source.bytes.reset(new std::uint8_t[header.size()]);
-    std::copy(header.begin(), header.end(), source.bytes.get());
+    if (!readWholeFile(io, "m\\car.inf", source.bytes, source.byteCount)) {
+      ADD_FAILURE() << "the header cannot be read";
+      return false;
+    }
     source.cursor = 0;
     files.opened.clear();
     const bool ok = mesh.load(io, source, "m\\", "car");
@@ -76,7 +72,7 @@ class Load : public testing::Test {
     EXPECT_EQ(mesh.faceValues[1], 7u);
   }
 
-  MemoryFileSystem files;
+  TestFileSystem files;
   std::ostringstream messages;
   ByteSource source;
   Mesh mesh;
@@ -182,7 +178,7 @@ TEST_F(Load, HeaderShorterThanEightBytesStopsTheRun) {
 // Every length of a companion file short of its records leaves that file's
 // arrays absent, says so once, and the other files still load.
 TEST_F(Load, EveryTruncationOfEachCompanionIsTreatedAsUnread) {
-  const ModelFiles whole = encodeModel(smallModel());
+  const ModelFileBytes whole = encodeModel(smallModel());
   const struct {
     const char* path;
     const std::string* bytes;

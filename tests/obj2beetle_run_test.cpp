@@ -9,8 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "model/file_system_memory.h"
+#include "model/byte_order.h"
 #include "startup/arguments.h"
+#include "tests/test_file_system.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -37,7 +38,7 @@ class Obj2Beetle : public testing::Test {
   // The files of a model set that the run wrote, or none.
   std::vector<std::string> written(const std::string& stem) {
     std::vector<std::string> found;
-    for (const char* extension : {".inf", ".ver", ".nor", ".tri"}) {
+    for (const char* extension : kModelExtensions) {
       if (files.files.count(stem + extension) != 0) {
         found.push_back(stem + extension);
       }
@@ -45,7 +46,7 @@ class Obj2Beetle : public testing::Test {
     return found;
   }
 
-  MemoryFileSystem files;
+  TestFileSystem files;
   std::ostringstream output;
   std::ostringstream errors;
 };
@@ -105,7 +106,7 @@ void PrintTo(const BesideCase& c, std::ostream* os) {
 class Beside : public Obj2Beetle, public testing::WithParamInterface<BesideCase> {};
 
 // The model the OBJ file was made from: its one triangle has the value 7.
-ModelFiles triangleModel() {
+ModelFileBytes triangleModel() {
   GeneratedModel model;
   for (const auto& p : std::vector<std::array<float, 2>>{{0, 0}, {1, 0}, {0, 1}}) {
     model.vertices.push_back({p[0], p[1], 0, 0, 0, 0, 0, 1});
@@ -115,11 +116,9 @@ ModelFiles triangleModel() {
 }
 
 std::map<std::string, std::string> setNamed(const std::string& stem) {
-  const ModelFiles set = triangleModel();
-  return {{stem + ".inf", set.inf},
-          {stem + ".ver", set.ver},
-          {stem + ".nor", set.nor},
-          {stem + ".tri", set.tri}};
+  std::map<std::string, std::string> files;
+  putModelFiles(triangleModel(), stem, files);
+  return files;
 }
 
 std::map<std::string, std::string> plus(std::map<std::string, std::string> files,
@@ -208,7 +207,7 @@ TEST_F(Obj2Beetle, AnswersHelpAndVersion) {
 
 struct Fault {
   const char* name;
-  std::function<void(MemoryFileSystem&)> arrange;
+  std::function<void(TestFileSystem&)> arrange;
   std::vector<std::string> args;
   const char* message;
 };
@@ -220,12 +219,12 @@ void PrintTo(const Fault& c, std::ostream* os) {
 class Faults : public Obj2Beetle, public testing::WithParamInterface<Fault> {};
 
 const auto withModel = [](const std::string& text) {
-  return [text](MemoryFileSystem& f) { f.files["car.obj"] = text; };
+  return [text](TestFileSystem& f) { f.files["car.obj"] = text; };
 };
 
 const Fault kFaults[] = {
     {"MissingModel",
-     [](MemoryFileSystem&) {},
+     [](TestFileSystem&) {},
      {"car.obj", "new.inf"},
      "obj2beetle: car.obj: cannot open it: it is missing, is not a file, or may not be read\n"},
     {"EmptyModel",
@@ -238,7 +237,7 @@ const Fault kFaults[] = {
      "obj2beetle: car.obj: holds no vertices and no faces\n"},
     // The arguments swapped: a model header given as the OBJ file.
     {"HeaderGivenAsTheObjFile",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.inf"] = encodeHeader(3, 1);
        f.files["car.obj"] = kTriangleObj;
      },
@@ -252,7 +251,7 @@ const Fault kFaults[] = {
      {"car.obj", "new.inf"},
      "obj2beetle: car.obj: is not an OBJ text file (UTF-16 text: save it as UTF-8)\n"},
     {"FourGiB",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.sizeReports["car.obj"] = std::uint64_t{1} << 32;
      },
@@ -263,7 +262,7 @@ const Fault kFaults[] = {
      {"car.obj", "new.inf"},
      "obj2beetle: car.obj:2: a face needs at least three corners, this one has 2\n"},
     {"TooManyVertices",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        std::string text;
        for (int k = 0; k < 65537; ++k) {
          text += "v 1 2 3\n";
@@ -274,7 +273,7 @@ const Fault kFaults[] = {
      "obj2beetle: car.obj: the model needs 65537 vertices; a model file set holds at most "
      "65536\n"},
     {"ExistingOutput",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["new.nor"] = "mine";
      },
@@ -282,7 +281,7 @@ const Fault kFaults[] = {
      "obj2beetle: new.nor: it exists already; nothing was written (obj2beetle never "
      "overwrites)\n"},
     {"ExistingFolderAsOutput",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.folders.insert("new.inf");
      },
@@ -296,7 +295,7 @@ const Fault kFaults[] = {
      "such as m/x.inf\n"},
     // A companion's name is shown with the folder as the user wrote it.
     {"CompanionShownAsGiven",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["sub\\out.nor"] = "mine";
      },
@@ -304,7 +303,7 @@ const Fault kFaults[] = {
      "obj2beetle: sub/out.nor: it exists already; nothing was written (obj2beetle never "
      "overwrites)\n"},
     {"TemplateCompanionShownAsGiven",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["m/old.inf"] = encodeHeader(3, 1);
        f.files["m\\old.ver"] = std::string(60, '\0');
@@ -313,14 +312,14 @@ const Fault kFaults[] = {
      {"car.obj", "new.inf", "m/old.inf"},
      "obj2beetle: m/old.tri: it is shorter than its 1 records of 16 bytes\n"},
     {"TemplateShorterThanAHeader",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["old.inf"] = "1234567";
      },
      {"car.obj", "new.inf", "old.inf"},
      "obj2beetle: old.inf: it is shorter than the 8 bytes of a header\n"},
     {"TemplateTrianglesShorterThanTheirRecords",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["old.inf"] = encodeHeader(3, 1);
        f.files["old.ver"] = std::string(60, '\0');
@@ -330,7 +329,7 @@ const Fault kFaults[] = {
      "obj2beetle: old.tri: it is shorter than its 1 records of 16 bytes\n"},
     // The template's positions place its values.
     {"TemplateVerticesShorterThanTheirRecords",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["old.inf"] = encodeHeader(3, 1);
        f.files["old.ver"] = std::string(59, '\0');
@@ -339,7 +338,7 @@ const Fault kFaults[] = {
      {"car.obj", "new.inf", "old.inf"},
      "obj2beetle: old.ver: it is shorter than its 3 records of 20 bytes\n"},
     {"TemplateWithoutVertices",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.files["old.inf"] = encodeHeader(3, 1);
        f.files["old.tri"] = std::string(16, '\0');
@@ -349,7 +348,7 @@ const Fault kFaults[] = {
     // Control bytes of a name are shown escaped: a line end cannot make a
     // message look like two, nor ESC drive the terminal.
     {"NameWithControlBytes",
-     [](MemoryFileSystem& f) { f.files["a\nb\x1b[2J.obj"] = "v 0 0 0\nf 1 1\n"; },
+     [](TestFileSystem& f) { f.files["a\nb\x1b[2J.obj"] = "v 0 0 0\nf 1 1\n"; },
      {"a\nb\x1b[2J.obj", "new.inf"},
      "obj2beetle: a\\nb\\x1b[2J.obj:2: a face needs at least three corners, this one has 2\n"},
     // A statement continued by '\\' is named by the line it began on, and
@@ -365,7 +364,7 @@ const Fault kFaults[] = {
      "far\n"},
     // A name the file system cannot take is said to be too long.
     {"NameTooLong",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.nameLimit = 6;
      },
@@ -377,7 +376,7 @@ const Fault kFaults[] = {
      {"car.obj", "new.inf", "old.inf"},
      "obj2beetle: old.inf: cannot open it: it is missing, is not a file, or may not be read\n"},
     {"CannotCreate",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.unwritable.insert("new.tri");
      },
@@ -385,7 +384,7 @@ const Fault kFaults[] = {
      "obj2beetle: new.tri: cannot create it (does its folder exist, and may it be written?); "
      "nothing was written\n"},
     {"DiskFull",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.writeLimit = 40;
      },
@@ -393,7 +392,7 @@ const Fault kFaults[] = {
      "obj2beetle: new.ver: cannot write it (is the disk full?); nothing was written\n"},
     // Two files are in place when the third cannot be: both go again.
     {"ThirdCannotBePutInPlace",
-     [](MemoryFileSystem& f) {
+     [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
        f.commitsBeforeFailing = 2;
      },
@@ -440,7 +439,7 @@ TEST_F(Obj2Beetle, TemplateLendsTheHeadersUnknownBytes) {
 //   its OBJ faces: 1 2 3, 1 3 4, 5 6 7, 5 6 7
 const char kTemplatePositions[] = "v 0 0 0\nv 2 0 0\nv 3 2 0\nv 0 2 0\nv 5 0 0\nv 6 0 0\nv 5 1 0\n";
 
-ModelFiles valueTemplate() {
+ModelFileBytes valueTemplate() {
   GeneratedModel model;
   for (const auto& p : std::vector<std::array<float, 3>>{
            {0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {0, 2, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}}) {
@@ -473,7 +472,7 @@ class Values : public Obj2Beetle, public testing::WithParamInterface<ValueCase> 
 // on, or lies nearest to, whatever the order of the faces.
 TEST_P(Values, FollowTheirTriangles) {
   const ValueCase& c = GetParam();
-  const ModelFiles model = valueTemplate();
+  const ModelFileBytes model = valueTemplate();
   files.files["old.inf"] = model.inf + "tail";
   files.files["old.ver"] = model.ver;
   files.files["old.tri"] = model.tri;

@@ -5,8 +5,8 @@
 #include <locale>
 #include <sstream>
 
-#include "model/file_system_memory.h"
 #include "model/mesh.h"
+#include "tests/test_file_system.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ class WriteObj : public testing::Test {
     return files.files["m\\car.obj"];
   }
 
-  MemoryFileSystem files;
+  TestFileSystem files;
   std::ostringstream messages;
 };
 
@@ -122,7 +122,7 @@ TEST_F(WriteObj, ReplacesAnExistingFile) {
 // standing as it was (a failed run loses no file the user had).
 struct WriteFailure {
   const char* name;
-  std::function<void(MemoryFileSystem&)> arrange;
+  std::function<void(TestFileSystem&)> arrange;
   const char* message;
   int writeCalls;
 };
@@ -134,14 +134,14 @@ void PrintTo(const WriteFailure& c, std::ostream* os) {
 class WriteFailures : public WriteObj, public testing::WithParamInterface<WriteFailure> {};
 
 const WriteFailure kWriteFailures[] = {
-    {"CannotCreate", [](MemoryFileSystem& f) { f.unwritable.insert("m\\car.obj"); },
+    {"CannotCreate", [](TestFileSystem& f) { f.unwritable.insert("m\\car.obj"); },
      "Unable to open file", 0},
     // Nothing is tried after the first failed line.
-    {"WriteFailsHalfWay", [](MemoryFileSystem& f) { f.writeLimit = 100; }, "Failed to write file\n",
+    {"WriteFailsHalfWay", [](TestFileSystem& f) { f.writeLimit = 100; }, "Failed to write file\n",
      4},
-    {"CloseFails", [](MemoryFileSystem& f) { f.closeAfterWritingFails = true; },
+    {"CloseFails", [](TestFileSystem& f) { f.closeAfterWritingFails = true; },
      "Failed to write file\n", 18},
-    {"PuttingInPlaceFails", [](MemoryFileSystem& f) { f.commitFails = true; },
+    {"PuttingInPlaceFails", [](TestFileSystem& f) { f.commitFails = true; },
      "Failed to write file\n", 18},
 };
 

@@ -15,12 +15,12 @@ const ChooseFile kNoChooser = [](const std::vector<FilterPair>&, WindowHandle, s
   return std::string();
 };
 
-void giveModel(PageFiles& files, const std::string& stem, const char* const extensions[4]) {
-  const ModelFiles cube = encodeModel(makeCube());
-  files.give(stem + extensions[0], cube.inf);
-  files.give(stem + extensions[1], cube.ver);
-  files.give(stem + extensions[2], cube.nor);
-  files.give(stem + extensions[3], cube.tri);
+void giveModel(PageFiles& files, const std::string& stem,
+               const char* const (&extensions)[kModelFileCount]) {
+  const ModelFileBytes cube = encodeModel(makeCube());
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    files.give(stem + extensions[file], cube[file]);
+  }
 }
 
 std::string convert(FileSystem& files, const std::string& header) {
@@ -34,11 +34,8 @@ std::string convert(FileSystem& files, const std::string& header) {
 // What the converter writes for the cube on files named exactly.
 std::string cubeObj() {
   MemoryFileSystem files;
-  const ModelFiles cube = encodeModel(makeCube());
-  files.files["car.inf"] = cube.inf;
-  files.files["car.ver"] = cube.ver;
-  files.files["car.nor"] = cube.nor;
-  files.files["car.tri"] = cube.tri;
+  const ModelFileBytes cube = encodeModel(makeCube());
+  putModelFiles(cube, "car", files.files);
   EXPECT_EQ(convert(files, "car.inf"), "");
   return files.files.at("car.obj");
 }
@@ -70,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageFiles, ConverterFindsCompanionsInAnyCaseAndSeparator) {
   PageFiles files;
-  const char* const upper[4] = {".INF", ".VER", ".NOR", ".TRI"};
+  const char* const upper[kModelFileCount] = {".INF", ".VER", ".NOR", ".TRI"};
   giveModel(files, "Models/CAR", upper);
   EXPECT_EQ(convert(files, "Models/CAR.INF"), "");
   std::string obj;
@@ -81,8 +78,7 @@ TEST(PageFiles, ConverterFindsCompanionsInAnyCaseAndSeparator) {
 
 TEST(PageFiles, WrittenFilesStayApartFromGivenOnes) {
   PageFiles files;
-  const char* const lower[4] = {".inf", ".ver", ".nor", ".tri"};
-  giveModel(files, "car", lower);
+  giveModel(files, "car", kModelExtensions);
   files.give("car.obj", "an old OBJ file");
   EXPECT_EQ(convert(files, "car.inf"), "");
   EXPECT_EQ(files.writtenNames(), std::vector<std::string>{"car.obj"});

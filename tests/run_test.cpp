@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "model/file_system_memory.h"
+#include "tests/test_file_system.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -12,11 +12,8 @@ namespace {
 class Run : public testing::Test {
  protected:
   void SetUp() override {
-    const ModelFiles cube = encodeModel(makeCube());
-    files.files["C:\\m\\car.inf"] = cube.inf;
-    files.files["C:\\m\\car.ver"] = cube.ver;
-    files.files["C:\\m\\car.nor"] = cube.nor;
-    files.files["C:\\m\\car.tri"] = cube.tri;
+    const ModelFileBytes cube = encodeModel(makeCube());
+    putModelFiles(cube, "C:\\m\\car", files.files);
   }
 
   int run(std::vector<const char*> args) {
@@ -35,7 +32,7 @@ class Run : public testing::Test {
     return status;
   }
 
-  MemoryFileSystem files;
+  TestFileSystem files;
   std::ostringstream messages;
   std::string chosen;
   int chooserCalls = 0;

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "model/file_system_memory.h"
+#include "tests/test_file_system.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class ReadWholeFile : public testing::Test {
     return ok;
   }
 
-  MemoryFileSystem files;
+  TestFileSystem files;
   std::ostringstream messages;
   std::unique_ptr<std::uint8_t[]> bytes;
   std::uint32_t byteCount = 77;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "model/byte_order.h"
 #include "model/mesh.h"
 #include "model/model_encoder.h"
 
@@ -261,7 +262,7 @@ std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount) {
 }
 
 // Through the encoder that the way back writes with, from a Mesh.
-ModelFiles encodeModel(const GeneratedModel& model) {
+ModelFileBytes encodeModel(const GeneratedModel& model) {
   Mesh mesh;
   const std::size_t vertices = model.vertices.size();
   const std::size_t faces = model.triangles.size();
@@ -288,16 +289,20 @@ ModelFiles encodeModel(const GeneratedModel& model) {
     std::copy(t.attribute, t.attribute + 3, &mesh.attributeIndices[3 * f]);
     mesh.faceValues[f] = t.value;
   }
-  const ModelFileBytes bytes = encodeMesh(mesh, std::string());
-  return ModelFiles{bytes.inf, bytes.ver, bytes.nor, bytes.tri};
+  return encodeMesh(mesh, std::string());
 }
 
-bool writeModelFiles(const ModelFiles& files, const std::string& stem) {
-  const std::pair<const char*, const std::string*> parts[] = {
-      {".inf", &files.inf}, {".ver", &files.ver}, {".nor", &files.nor}, {".tri", &files.tri}};
-  for (const auto& [extension, bytes] : parts) {
-    std::ofstream out(stem + extension, std::ios::binary | std::ios::trunc);
-    out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+void putModelFiles(const ModelFileBytes& files, const std::string& stem,
+                   std::map<std::string, std::string>& store) {
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    store[stem + kModelExtensions[file]] = files[file];
+  }
+}
+
+bool writeModelFiles(const ModelFileBytes& files, const std::string& stem) {
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    std::ofstream out(stem + kModelExtensions[file], std::ios::binary | std::ios::trunc);
+    out.write(files[file].data(), static_cast<std::streamsize>(files[file].size()));
     out.close();
     if (!out) {
       return false;

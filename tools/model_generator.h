@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "model/byte_order.h"  // appendU16, appendU32, appendF32 for hand-made fixtures
+#include "model/model_format.h"
 
 struct GeneratedVertex {
   float x, y, z;     // position
@@ -25,11 +26,6 @@ struct GeneratedTriangle {
 struct GeneratedModel {
   std::vector<GeneratedVertex> vertices;
   std::vector<GeneratedTriangle> triangles;
-};
-
-// The bytes of the four files of a model file set.
-struct ModelFiles {
-  std::string inf, ver, nor, tri;
 };
 
 // A cube of edge 2 around the origin: 24 vertices (four per side, each with
@@ -64,7 +60,12 @@ GeneratedModel makeExtremes();
 GeneratedModel withAttributesApart(const GeneratedModel& model);
 
 std::string encodeHeader(std::uint32_t vertexCount, std::uint32_t faceCount);
-ModelFiles encodeModel(const GeneratedModel& model);
+ModelFileBytes encodeModel(const GeneratedModel& model);
 
-// Writes stem + ".inf", ".ver", ".nor" and ".tri"; false on any error.
-bool writeModelFiles(const ModelFiles& files, const std::string& stem);
+// Writes stem + each of kModelExtensions; false on any error.
+bool writeModelFiles(const ModelFileBytes& files, const std::string& stem);
+
+// Puts the files into `store` (paths to bytes, as an in-memory file system
+// holds them) at stem + each of kModelExtensions, replacing what was there.
+void putModelFiles(const ModelFileBytes& files, const std::string& stem,
+                   std::map<std::string, std::string>& store);

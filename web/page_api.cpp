@@ -24,8 +24,9 @@
 
 #include "app/run.h"
 #include "model/mesh.h"
+#include "model/model_format.h"
 #include "model/names.h"
-#include "model/whole_file.h"
+#include "model/open_model.h"
 #include "obj2beetle/run.h"
 #include "startup/arguments.h"
 #include "web/page_files.h"
@@ -114,21 +115,16 @@ class Page {
   }
 
   // The model of a header as the preview draws it, from the converter's own
-  // loader: per corner, in the order the converter writes them (0, 2, 1),
+  // loader: per corner, in the order the converter writes them (kCornerOrder),
   // its position and its normal (null where the set has no normals); at
   // most kMostDrawn triangles, evenly chosen. Null when there is nothing to
   // draw. {vertexCount, triangleCount, drawnTriangles, positions, normals}
   emscripten::val geometry(const std::string& header) {
     std::ostringstream quiet;
     Io io{files_, quiet};
-    ByteSource source;
     Mesh mesh;
-    if (!readWholeFile(io, header, source.bytes, source.byteCount)) {
-      return emscripten::val::null();
-    }
-    source.cursor = 0;
-    if (!mesh.load(io, source, folderOf(header), baseNameOf(header)) || !mesh.positions ||
-        !mesh.positionIndices || mesh.faceCount == 0) {
+    if (!openModel(io, header, mesh) || !mesh.positions || !mesh.positionIndices ||
+        mesh.faceCount == 0) {
       return emscripten::val::null();
     }
     const std::uint64_t faces = mesh.faceCount;
@@ -148,7 +144,7 @@ class Page {
           (normals && std::max({a[0], a[1], a[2]}) >= mesh.vertexCount)) {
         continue;  // the converter writes such indices; there is nothing to draw
       }
-      for (const int k : {0, 2, 1}) {
+      for (const int k : kCornerOrder) {
         positions.insert(positions.end(), &mesh.positions[3 * p[k]], &mesh.positions[3 * p[k] + 3]);
         if (normals) {
           cornerNormals.insert(cornerNormals.end(), &mesh.normals[3 * a[k]],
@@ -222,6 +218,15 @@ class Page {
   PageFiles files_;
 };
 
+// The extensions of a set's files, the header's first.
+emscripten::val modelExtensions() {
+  emscripten::val extensions = emscripten::val::array();
+  for (const char* extension : kModelExtensions) {
+    extensions.call<void>("push", std::string(extension));
+  }
+  return extensions;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(page) {
@@ -229,7 +234,11 @@ EMSCRIPTEN_BINDINGS(page) {
   emscripten::function("fileNameOf", &fileNameOf);
   emscripten::function("foldedName", &foldedName);
   emscripten::function("objPathOf", &objPathOf);
-  emscripten::function("companionPathOf", &companionPathOf);
+  emscripten::function(
+      "companionPathOf",
+      emscripten::select_overload<std::string(const std::string&, const std::string&)>(
+          &companionPathOf));
+  emscripten::function("modelExtensions", &modelExtensions);
   emscripten::class_<Page>("Page")
       .constructor<>()
       .function("give", &Page::give)

@@ -20,8 +20,6 @@
 
 class PageFiles final : public FileSystem {
  public:
-  PageFiles() { given_.logCalls = written_.logCalls = false; }
-
   // Adds a file the user gave; a later one of the same name replaces it.
   void give(const std::string& name, std::string bytes);
   // The given file a path finds, or an empty string.

@@ -26,7 +26,7 @@ import math
 import numpy as np
 
 from . import mesh_layers as layers
-from .model_files import MAX_RECORDS, Model, ModelError, write_model
+from .model_files import CORNER_ORDER, MAX_RECORDS, Model, ModelError, write_model
 
 # Normals closer than this to a record's kept normal are taken as it.
 KEPT_NORMAL_COS = math.cos(math.radians(2.0))
@@ -39,11 +39,26 @@ class _Part:
         vertices = len(mesh.vertices)
         corners = len(mesh.loops)
         self.vertex_count = vertices
-        co = np.empty(3 * vertices, np.float32)
+        flip = self._place(mesh, np.array(matrix, np.float64))
+        loops, polygon = _triangles(mesh)
+        # Loops a, b, c are game corners a, c, b; mirrored, a, b, c.
+        self.loops = loops if flip else loops[:, CORNER_ORDER]
+        self.position_indices = layers.corner_vertices(mesh)[self.loops]
+        uvs = layers.corner_uvs(mesh)
+        self.uvs = uvs if uvs is not None else np.zeros((corners, 2), np.float32)
+        values = layers.get_attribute(mesh, layers.VALUE, "INT", "FACE", len(mesh.polygons))
+        self.values = (values[polygon].view(np.uint32) if values is not None
+                       else np.zeros(len(polygon), np.uint32))
+        self._read_records(mesh)
+
+    def _place(self, mesh, m):
+        """The positions and corner normals in the file's axes; whether the
+        placement mirrors the object (its triangles then turn the other
+        way)."""
+        co = np.empty(3 * len(mesh.vertices), np.float32)
         mesh.vertices.foreach_get("co", co)
         co = co.reshape(-1, 3)
         normals = layers.corner_normals(mesh)
-        m = np.array(matrix, np.float64)
         # Blender holds an object's matrix in single precision.
         identity = np.allclose(m, np.eye(4), rtol=0, atol=1e-6)
         if identity:
@@ -52,32 +67,14 @@ class _Part:
             self.positions = (co.astype(np.float64) @ m[:3, :3].T + m[:3, 3]).astype(np.float32)
             normals = normals.astype(np.float64) @ np.linalg.inv(m[:3, :3])
             normals = layers.unit_vectors(normals)
-        flip = not identity and np.linalg.det(m[:3, :3]) < 0
-
-        if corners == 3 * len(mesh.polygons):  # triangles only, as imported
-            triangles = len(mesh.polygons)
-            loops = np.arange(corners, dtype=np.int32).reshape(-1, 3)
-            polygon = np.arange(triangles, dtype=np.int32)
-        else:
-            mesh.calc_loop_triangles()
-            triangles = len(mesh.loop_triangles)
-            loops = np.empty(3 * triangles, np.int32)
-            mesh.loop_triangles.foreach_get("loops", loops)
-            loops = loops.reshape(-1, 3)
-            polygon = np.empty(triangles, np.int32)
-            mesh.loop_triangles.foreach_get("polygon_index", polygon)
-        # Loops a, b, c are game corners a, c, b; mirrored, a, b, c.
-        self.loops = loops if flip else loops[:, [0, 2, 1]]
-
-        self.position_indices = layers.corner_vertices(mesh)[self.loops]
-        uvs = layers.corner_uvs(mesh)
-        self.uvs = uvs if uvs is not None else np.zeros((corners, 2), np.float32)
         self.normals = normals
+        return not identity and np.linalg.det(m[:3, :3]) < 0
 
-        values = layers.get_attribute(mesh, layers.VALUE, "INT", "FACE", len(mesh.polygons))
-        self.values = (values[polygon].view(np.uint32) if values is not None
-                       else np.zeros(triangles, np.uint32))
-
+    def _read_records(self, mesh):
+        """The records each corner was imported with, and which corners
+        still agree with theirs."""
+        vertices = len(mesh.vertices)
+        corners = len(mesh.loops)
         self.records = layers.get_attribute(mesh, layers.RECORD, "INT", "CORNER", corners)
         self.record_uvs = layers.get_attribute(mesh, layers.RECORD_UV, "FLOAT2", "POINT",
                                                vertices, 2)
@@ -106,6 +103,22 @@ class _Part:
         self.kept_normal = close
         self.normals = np.where(close[:, None], self.record_normals[safe], self.normals)
         self.kept_on_every_corner = bool((valid & same_uv & close).all())
+
+
+def _triangles(mesh):
+    """The loops of each triangle, (triangles, 3), and the polygon each
+    comes from. A mesh of triangles only (as imported) is taken as it is."""
+    corners = len(mesh.loops)
+    if corners == 3 * len(mesh.polygons):
+        loops = np.arange(corners, dtype=np.int32).reshape(-1, 3)
+        return loops, np.arange(len(mesh.polygons), dtype=np.int32)
+    mesh.calc_loop_triangles()
+    triangles = len(mesh.loop_triangles)
+    loops = np.empty(3 * triangles, np.int32)
+    mesh.loop_triangles.foreach_get("loops", loops)
+    polygon = np.empty(triangles, np.int32)
+    mesh.loop_triangles.foreach_get("polygon_index", polygon)
+    return loops.reshape(-1, 3), polygon
 
 
 def _first_use_entries(uvs, normals):

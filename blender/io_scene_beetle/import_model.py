@@ -9,17 +9,15 @@ import bpy
 import numpy as np
 
 from . import mesh_layers as layers
-from .model_files import base_name_of, read_model
-
-# Game corners 0, 2, 1 are a face's loops in order.
-LOOP_ORDER = [0, 2, 1]
+from .model_files import CORNER_ORDER, base_name_of, read_model
 
 
 def build_mesh(name, model):
     """The mesh of a model read by model_files.read_model, and how many of
     its triangles could not be faces (a repeated corner)."""
-    loops = model.position_indices[:, LOOP_ORDER].astype(np.int32)
-    records = model.record_indices[:, LOOP_ORDER].astype(np.int32)
+    # Game corners 0, 2, 1 are a face's loops in order.
+    loops = model.position_indices[:, CORNER_ORDER].astype(np.int32)
+    records = model.record_indices[:, CORNER_ORDER].astype(np.int32)
     usable = ((loops[:, 0] != loops[:, 1]) & (loops[:, 1] != loops[:, 2]) &
               (loops[:, 0] != loops[:, 2]))
     loops, records = loops[usable], records[usable]

@@ -30,6 +30,15 @@ TRIANGLE_RECORD_SIZE = 16
 # The most records that a triangle's 16-bit indices reach.
 MAX_RECORDS = 65536
 
+# The files of a set, the header first, then its companions in the order
+# they are read.
+EXTENSIONS = (".inf", ".ver", ".nor", ".tri")
+INF, VER, NOR, TRI = EXTENSIONS
+# The order in which a triangle record's corners are a face's loops (and an
+# OBJ face's corners): the records run clockwise seen from the front, faces
+# counter-clockwise. The order is its own inverse.
+CORNER_ORDER = [0, 2, 1]
+
 VERTEX_RECORD = np.dtype([("position", "<f4", 3), ("uv", "<f4", 2)])
 NORMAL_RECORD = np.dtype([("normal", "<f4", 3)])
 TRIANGLE_RECORD = np.dtype([("corners", "<u2", (3, 2)), ("value", "<u4")])
@@ -77,9 +86,15 @@ def base_name_of(path):
     return path.rsplit(".", 1)[0] if "." in path else path
 
 
+def companion_path_of(folder, base_name, extension):
+    """The path of a file of the set in `folder` (as folder_of gives it)
+    with `base_name`."""
+    return folder + base_name + extension
+
+
 def companion_of(header_path, extension):
     """The path of a companion file, named from the header's path."""
-    return folder_of(header_path) + base_name_of(header_path) + extension
+    return companion_path_of(folder_of(header_path), base_name_of(header_path), extension)
 
 
 def shown(path):
@@ -142,12 +157,12 @@ def read_model(header_path):
     records, triangles = np.frombuffer(header, "<u4", 2)
     records, triangles = int(records), int(triangles)
 
-    ver_path = companion_of(header_path, ".ver")
+    ver_path = companion_of(header_path, VER)
     ver = _read(ver_path)
     _records(ver_path, ver, records, VERTEX_RECORD_SIZE, "vertex records")
     vertices = np.frombuffer(ver, VERTEX_RECORD, records)
 
-    tri_path = companion_of(header_path, ".tri")
+    tri_path = companion_of(header_path, TRI)
     tri = _read(tri_path)
     _records(tri_path, tri, triangles, TRIANGLE_RECORD_SIZE, "triangle records")
     faces = np.frombuffer(tri, TRIANGLE_RECORD, triangles)
@@ -166,7 +181,7 @@ def read_model(header_path):
         record_indices=record_indices.copy(), values=faces["value"].copy(),
         header_tail=header[HEADER_SIZE:])
 
-    nor_path = companion_of(header_path, ".nor")
+    nor_path = companion_of(header_path, NOR)
     try:
         nor = _read(nor_path)
         _records(nor_path, nor, records, NORMAL_RECORD_SIZE, "normal records")
@@ -194,10 +209,10 @@ def encode_model(model):
     faces["corners"][:, :, 1] = model.record_indices
     faces["value"] = model.values
     return {
-        ".inf": header + bytes(model.header_tail),
-        ".ver": vertices.tobytes(),
-        ".nor": normals.tobytes(),
-        ".tri": faces.tobytes(),
+        INF: header + bytes(model.header_tail),
+        VER: vertices.tobytes(),
+        NOR: normals.tobytes(),
+        TRI: faces.tobytes(),
     }
 
 
@@ -212,8 +227,8 @@ def write_model(header_path, model):
         files = encode_model(model)
     except ModelError as error:
         raise ModelError(f"{shown(header_path)}: {error}") from None
-    paths = {ext: header_path if ext == ".inf" else companion_of(header_path, ext)
-             for ext in files}
+    paths = {ext: header_path if ext == INF else companion_of(header_path, ext)
+             for ext in EXTENSIONS}
     for path in paths.values():
         try:
             mode = os.stat(path).st_mode

@@ -106,7 +106,7 @@ TEST_F(ConsoleWindow, AConversionWithoutAMessageClosesByItself) {
 // new set goes beside both, with the model as the template, and the window
 // says so until a key is pressed.
 TEST_F(ConsoleWindow, AnObjFileDroppedOnTheWayBackIsWrittenBesideIt) {
-  const ModelFiles cube = encodeModel(makeCube());
+  const ModelFileBytes cube = encodeModel(makeCube());
   writeModel(dir / "edited", cube);
   writeFile(dir / "edited.obj", readFile(fs::path(SOURCE_DIR) / "tests/golden/cube.obj"));
   startInItsOwnWindow("OBJ2BEETLE", "edited.obj");

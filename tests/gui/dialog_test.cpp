@@ -148,7 +148,7 @@ TEST_F(Dialog, EscapeCancelsQuietly) {
 }
 
 TEST_F(Dialog, AFileWithoutExtensionGetsItsOutputBesideIt) {
-  const ModelFiles cube = encodeModel(makeCube());
+  const ModelFileBytes cube = encodeModel(makeCube());
   writeModel(dir / "car", cube);
   fs::rename(dir / "car.inf", dir / "car");
   startConverter();

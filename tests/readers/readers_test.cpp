@@ -45,7 +45,7 @@ struct Corner {
 std::vector<Corner> expectedCorners(const GeneratedModel& model) {
   std::vector<Corner> corners;
   for (const GeneratedTriangle& t : model.triangles) {
-    for (int k : {0, 2, 1}) {
+    for (int k : kCornerOrder) {
       const GeneratedVertex& p = model.vertices[t.position[k]];
       const GeneratedVertex& a = model.vertices[t.attribute[k]];
       corners.push_back({t.position[k], {p.x, p.y, p.z}, a.u, a.v, {a.nx, a.ny, a.nz}});

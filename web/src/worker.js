@@ -33,10 +33,11 @@ function withExtension(module, files, extension) {
 // (the names the converter opens, found as it finds them: A-Z in any case,
 // either separator) and, for a write-back, the OBJ files.
 function neededFiles(module, action, files) {
-  const headers = withExtension(module, files, '.inf');
+  const [header, ...companions] = module.modelExtensions();
+  const headers = withExtension(module, files, header);
   const wanted = new Set();
   for (const { name } of headers) {
-    for (const extension of ['.ver', '.nor', '.tri']) {
+    for (const extension of companions) {
       wanted.add(module.foldedName(module.companionPathOf(name, extension)));
     }
     wanted.add(module.foldedName(name));
@@ -190,9 +191,9 @@ function templateFor(module, objName, headers, objCount) {
   return objCount === 1 && headers.length === 1 ? headers[0].name : '';
 }
 
-const extensions = ['.inf', '.ver', '.nor', '.tri'];
-function order(path) {
-  return extensions.indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
+// A written file's place among the set's files, by its extension.
+function order(module, path) {
+  return module.modelExtensions().indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
 }
 
 // The reader's hint for a model header given as the OBJ file speaks of the
@@ -241,7 +242,7 @@ function writeBack(module, files, post) {
       // The four files, in the order of their extensions.
       const written = page
         .writtenNames()
-        .sort((a, b) => order(a) - order(b))
+        .sort((a, b) => order(module, a) - order(module, b))
         .map((path) => [module.fileNameOf(path), page.take(path)]);
       const downloads = [];
       if (written.length > 0) {
