@@ -71,83 +71,85 @@ std::vector<float> smoothNormals(const ObjData& data, const std::vector<ObjCorne
   return normals;
 }
 
-}  // namespace
-
-bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::string& what) {
-  const std::vector<ObjCorner> triangles = triangulate(data, fanned);
-  const std::size_t positions = data.positionCount();
-
-  // The attribute index of every triangle corner, and what each entry holds.
-  std::vector<std::size_t> attributeOf(triangles.size());
+// The attribute entries of a mapped model: what each holds, and the entry
+// of every triangle corner.
+struct AttributeLayout {
+  std::vector<std::size_t> entryOfCorner;
   std::vector<float> texCoords;  // u, v per entry
   std::vector<float> normals;    // x, y, z per entry
-  if (attributesShareNumbers(data)) {
-    const std::size_t entries = std::max(data.texCoordCount(), data.normalCount());
-    texCoords.assign(2 * entries, 0.0f);
-    normals.assign(3 * entries, 0.0f);
-    std::copy(data.texCoords.begin(), data.texCoords.end(), texCoords.begin());
-    std::copy(data.normals.begin(), data.normals.end(), normals.begin());
-    for (std::size_t k = 0; k < triangles.size(); ++k) {
-      attributeOf[k] = triangles[k].texture - 1;
-    }
-  } else {
-    std::vector<float> smooth;
-    if (std::any_of(data.corners.begin(), data.corners.end(),
-                    [](const ObjCorner& c) { return c.normal == 0; })) {
-      smooth = smoothNormals(data, triangles);
-    }
-    // Keyed by the texture number (0 for none), then the normal number, or,
-    // for a corner without a normal, its position (told apart by the flag).
-    using Key = std::tuple<std::uint32_t, bool, std::uint32_t>;
-    std::map<Key, std::size_t> entryOf;
-    const auto keyOf = [](const ObjCorner& c) {
-      return c.normal != 0 ? Key{c.texture, true, c.normal} : Key{c.texture, false, c.position};
-    };
-    // Entries are numbered in the order the corners of the file, as written,
-    // first use them.
-    for (const ObjCorner& c : data.corners) {
-      const Key key = keyOf(c);
-      if (entryOf.count(key) != 0) {
-        continue;
-      }
-      entryOf.emplace(key, entryOf.size());
-      if (c.texture != 0) {
-        texCoords.push_back(data.texCoords[2 * (c.texture - 1)]);
-        texCoords.push_back(data.texCoords[2 * (c.texture - 1) + 1]);
-      } else {
-        texCoords.insert(texCoords.end(), {0.0f, 0.0f});
-      }
-      const std::vector<float>& source = c.normal != 0 ? data.normals : smooth;
-      const std::size_t from = 3 * ((c.normal != 0 ? c.normal : c.position) - 1);
-      normals.insert(normals.end(), source.begin() + static_cast<std::ptrdiff_t>(from),
-                     source.begin() + static_cast<std::ptrdiff_t>(from + 3));
-    }
-    for (std::size_t k = 0; k < triangles.size(); ++k) {
-      attributeOf[k] = entryOf.at(keyOf(triangles[k]));
-    }
-  }
+};
 
-  const std::size_t entries = normals.size() / 3;
-  const std::size_t vertices = std::max(positions, entries);
-  if (vertices > kMaxVertices) {
-    what = "the model needs " + std::to_string(vertices) +
-           " vertices; a model file set holds at most " + std::to_string(kMaxVertices);
-    return false;
+// The file's own numbering: entry k is texture k + 1 and normal k + 1, where
+// every corner's texture and normal numbers agree (see
+// attributesShareNumbers).
+AttributeLayout sharedNumbering(const ObjData& data, const std::vector<ObjCorner>& triangles) {
+  AttributeLayout layout;
+  const std::size_t entries = std::max(data.texCoordCount(), data.normalCount());
+  layout.texCoords.assign(2 * entries, 0.0f);
+  layout.normals.assign(3 * entries, 0.0f);
+  std::copy(data.texCoords.begin(), data.texCoords.end(), layout.texCoords.begin());
+  std::copy(data.normals.begin(), data.normals.end(), layout.normals.begin());
+  layout.entryOfCorner.resize(triangles.size());
+  for (std::size_t k = 0; k < triangles.size(); ++k) {
+    layout.entryOfCorner[k] = triangles[k].texture - 1;
   }
+  return layout;
+}
+
+// One entry per distinct pair of texture and normal, in the order the
+// corners of the file, as written, first use it. A corner without a normal
+// takes its position's smooth normal.
+AttributeLayout entriesByFirstUse(const ObjData& data, const std::vector<ObjCorner>& triangles) {
+  AttributeLayout layout;
+  std::vector<float> smooth;
+  if (std::any_of(data.corners.begin(), data.corners.end(),
+                  [](const ObjCorner& c) { return c.normal == 0; })) {
+    smooth = smoothNormals(data, triangles);
+  }
+  // Keyed by the texture number (0 for none), then the normal number, or,
+  // for a corner without a normal, its position (told apart by the flag).
+  using Key = std::tuple<std::uint32_t, bool, std::uint32_t>;
+  std::map<Key, std::size_t> entryOf;
+  const auto keyOf = [](const ObjCorner& c) {
+    return c.normal != 0 ? Key{c.texture, true, c.normal} : Key{c.texture, false, c.position};
+  };
+  for (const ObjCorner& c : data.corners) {
+    const Key key = keyOf(c);
+    if (entryOf.count(key) != 0) {
+      continue;
+    }
+    entryOf.emplace(key, entryOf.size());
+    if (c.texture != 0) {
+      layout.texCoords.push_back(data.texCoords[2 * (c.texture - 1)]);
+      layout.texCoords.push_back(data.texCoords[2 * (c.texture - 1) + 1]);
+    } else {
+      layout.texCoords.insert(layout.texCoords.end(), {0.0f, 0.0f});
+    }
+    const std::vector<float>& source = c.normal != 0 ? data.normals : smooth;
+    const std::size_t from = 3 * ((c.normal != 0 ? c.normal : c.position) - 1);
+    layout.normals.insert(layout.normals.end(), source.begin() + static_cast<std::ptrdiff_t>(from),
+                          source.begin() + static_cast<std::ptrdiff_t>(from + 3));
+  }
+  layout.entryOfCorner.resize(triangles.size());
+  for (std::size_t k = 0; k < triangles.size(); ++k) {
+    layout.entryOfCorner[k] = entryOf.at(keyOf(triangles[k]));
+  }
+  return layout;
+}
+
+// Fills `mesh` from the positions, the entries and the triangles, once they
+// are known to fit a model file set.
+void fillMesh(const ObjData& data, const AttributeLayout& layout,
+              const std::vector<ObjCorner>& triangles, std::size_t vertices, Mesh& mesh) {
   const std::size_t faces = triangles.size() / 3;
-  if (faces > 0xFFFFFFFFu) {
-    what = "the model has more triangles than a model file set can count";
-    return false;
-  }
-
   mesh.vertexCount = static_cast<std::uint32_t>(vertices);
   mesh.faceCount = static_cast<std::uint32_t>(faces);
   mesh.positions.reset(new float[3 * vertices]());
   mesh.texCoords.reset(new float[2 * vertices]());
   mesh.normals.reset(new float[3 * vertices]());
   std::copy(data.positions.begin(), data.positions.end(), mesh.positions.get());
-  std::copy(texCoords.begin(), texCoords.end(), mesh.texCoords.get());
-  std::copy(normals.begin(), normals.end(), mesh.normals.get());
+  std::copy(layout.texCoords.begin(), layout.texCoords.end(), mesh.texCoords.get());
+  std::copy(layout.normals.begin(), layout.normals.end(), mesh.normals.get());
 
   mesh.positionIndices.reset(new std::uint16_t[3 * faces]);
   mesh.attributeIndices.reset(new std::uint16_t[3 * faces]);
@@ -158,8 +160,27 @@ bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::stri
     for (int k = 0; k < 3; ++k) {
       const std::size_t corner = 3 * f + kCornerOrder[k];
       mesh.positionIndices[3 * f + k] = static_cast<std::uint16_t>(triangles[corner].position - 1);
-      mesh.attributeIndices[3 * f + k] = static_cast<std::uint16_t>(attributeOf[corner]);
+      mesh.attributeIndices[3 * f + k] = static_cast<std::uint16_t>(layout.entryOfCorner[corner]);
     }
   }
+}
+
+}  // namespace
+
+bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::string& what) {
+  const std::vector<ObjCorner> triangles = triangulate(data, fanned);
+  const AttributeLayout layout = attributesShareNumbers(data) ? sharedNumbering(data, triangles)
+                                                              : entriesByFirstUse(data, triangles);
+  const std::size_t vertices = std::max(data.positionCount(), layout.normals.size() / 3);
+  if (vertices > kMaxVertices) {
+    what = "the model needs " + std::to_string(vertices) +
+           " vertices; a model file set holds at most " + std::to_string(kMaxVertices);
+    return false;
+  }
+  if (triangles.size() / 3 > 0xFFFFFFFFu) {
+    what = "the model has more triangles than a model file set can count";
+    return false;
+  }
+  fillMesh(data, layout, triangles, vertices, mesh);
   return true;
 }

@@ -88,6 +88,49 @@ class TaggedLines final : public std::streambuf {
   bool atLineStart_ = true;
 };
 
+// What the preview draws of a mesh: per corner, in the order the converter
+// writes them, its position and its normal (none where the mesh has no
+// normals).
+struct DrawnCorners {
+  std::vector<float> positions;
+  std::vector<float> normals;
+  std::uint64_t triangles = 0;
+};
+
+// The most triangles the preview draws of one model.
+constexpr std::uint64_t kMostDrawn = 400000;
+
+// At most kMostDrawn triangles, evenly chosen; a triangle whose indices
+// reach past the vertices (the converter writes such indices) is left out.
+DrawnCorners drawnCorners(const Mesh& mesh) {
+  const std::uint64_t faces = mesh.faceCount;
+  const std::uint64_t step = (faces + kMostDrawn - 1) / kMostDrawn;
+  const bool normals = mesh.normals != nullptr;
+  DrawnCorners drawn;
+  drawn.positions.reserve(9 * (faces / step + 1));
+  if (normals) {
+    drawn.normals.reserve(drawn.positions.capacity());
+  }
+  for (std::uint64_t f = 0; f < faces; f += step) {
+    const std::uint16_t* p = &mesh.positionIndices[3 * f];
+    const std::uint16_t* a = &mesh.attributeIndices[3 * f];
+    if (std::max({p[0], p[1], p[2]}) >= mesh.vertexCount ||
+        (normals && std::max({a[0], a[1], a[2]}) >= mesh.vertexCount)) {
+      continue;
+    }
+    for (const int k : kCornerOrder) {
+      drawn.positions.insert(drawn.positions.end(), &mesh.positions[3 * p[k]],
+                             &mesh.positions[3 * p[k] + 3]);
+      if (normals) {
+        drawn.normals.insert(drawn.normals.end(), &mesh.normals[3 * a[k]],
+                             &mesh.normals[3 * a[k] + 3]);
+      }
+    }
+    ++drawn.triangles;
+  }
+  return drawn;
+}
+
 class Page {
  public:
   void give(const std::string& name, const std::string& bytes) { files_.give(name, bytes); }
@@ -127,38 +170,13 @@ class Page {
         mesh.faceCount == 0) {
       return emscripten::val::null();
     }
-    const std::uint64_t faces = mesh.faceCount;
-    const std::uint64_t step = (faces + kMostDrawn - 1) / kMostDrawn;
-    const bool normals = mesh.normals != nullptr;
-    std::vector<float> positions;
-    std::vector<float> cornerNormals;
-    positions.reserve(9 * (faces / step + 1));
-    if (normals) {
-      cornerNormals.reserve(positions.capacity());
-    }
-    std::uint64_t drawn = 0;
-    for (std::uint64_t f = 0; f < faces; f += step) {
-      const std::uint16_t* p = &mesh.positionIndices[3 * f];
-      const std::uint16_t* a = &mesh.attributeIndices[3 * f];
-      if (std::max({p[0], p[1], p[2]}) >= mesh.vertexCount ||
-          (normals && std::max({a[0], a[1], a[2]}) >= mesh.vertexCount)) {
-        continue;  // the converter writes such indices; there is nothing to draw
-      }
-      for (const int k : kCornerOrder) {
-        positions.insert(positions.end(), &mesh.positions[3 * p[k]], &mesh.positions[3 * p[k] + 3]);
-        if (normals) {
-          cornerNormals.insert(cornerNormals.end(), &mesh.normals[3 * a[k]],
-                               &mesh.normals[3 * a[k] + 3]);
-        }
-      }
-      ++drawn;
-    }
+    const DrawnCorners drawn = drawnCorners(mesh);
     emscripten::val value = emscripten::val::object();
     value.set("vertexCount", mesh.vertexCount);
     value.set("triangleCount", mesh.faceCount);
-    value.set("drawnTriangles", static_cast<double>(drawn));
-    value.set("positions", floats(positions));
-    value.set("normals", normals ? floats(cornerNormals) : emscripten::val::null());
+    value.set("drawnTriangles", static_cast<double>(drawn.triangles));
+    value.set("positions", floats(drawn.positions));
+    value.set("normals", mesh.normals ? floats(drawn.normals) : emscripten::val::null());
     return value;
   }
 
@@ -200,9 +218,6 @@ class Page {
   }
 
  private:
-  // The most triangles the preview draws of one model.
-  static constexpr std::uint64_t kMostDrawn = 400000;
-
   static emscripten::val floats(const std::vector<float>& values) {
     return emscripten::val::global("Float32Array")
         .new_(emscripten::typed_memory_view(values.size(), values.data()));
