@@ -17,7 +17,7 @@ export NODE_PATH=/usr/share/nodejs
 
 source scripts/lib.sh
 version=$(project_version)
-emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset web -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 # npm ci installs exactly what the lock file says; it is run again only

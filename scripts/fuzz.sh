@@ -28,9 +28,8 @@ if [ "${3:-1}" -gt 1 ]; then
 fi
 
 source scripts/lib.sh
-step "configuring build/fuzz" env CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBEETLE2OBJ_FUZZ=ON -DBEETLE2OBJ_TESTS=OFF
-step "building the fuzzer $fuzzer" cmake --build build/fuzz --target "$fuzzer" "$seeder" -j "$(nproc)"
+step "configuring build/fuzz" cmake --preset fuzz
+step "building the fuzzer $fuzzer" cmake --build --preset fuzz --target "$fuzzer" "$seeder" -j "$(nproc)"
 cd build/fuzz
 rm -rf "seeds-$target"
 mkdir -p "seeds-$target" "$corpus"

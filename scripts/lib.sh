@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts (from the project's root): what they share.
 
 # The tests handle names in many scripts (folders named in Japanese, the
@@ -35,19 +36,29 @@ setup_part() {
   return 1
 }
 
+# Makes sure that a native build is there for a part that drives its
+# programs and tests: build/test (the default) is configured and built from
+# its preset, as far as it is not up to date; another folder must hold a
+# build already.
+#   native_build DIR
+native_build() {
+  local dir=$1
+  if [ "$(realpath -m "$dir")" = "$(realpath -m build/test)" ]; then
+    bash scripts/setup.sh || { echo "test: FAILED: installing the build tools (scripts/setup.sh)"; exit 1; }
+    step "configuring build/test" cmake --preset test
+    step "building build/test" cmake --build --preset test -j "$(nproc)"
+  elif [ ! -x "$dir/beetle2obj" ] || [ ! -x "$dir/tests/e2e_tests" ]; then
+    echo "test: FAILED: $dir holds no native build (cmake --preset test builds build/test)"
+    exit 1
+  fi
+}
+
 # The project's version, from CMakeLists.txt alone.
 project_version() {
   sed -n 's/^project(beetle2obj VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt
 }
 
-# The MinGW-w64 toolchain file and windres of a Windows architecture (x64 or
-# x86).
-windows_toolchain() {
-  case $1 in
-    x64) echo cmake/mingw-w64-x86_64.cmake ;;
-    x86) echo cmake/mingw-w64-i686.cmake ;;
-  esac
-}
+# The windres of a Windows architecture (x64 or x86).
 windows_windres() {
   case $1 in
     x64) echo x86_64-w64-mingw32-windres ;;
@@ -55,25 +66,13 @@ windows_windres() {
   esac
 }
 
-# Builds both Windows programs of an architecture into a folder (Release):
+# Builds both Windows programs of an architecture into a folder (Release),
+# from the architecture's preset:
 #   build_windows ARCH FOLDER
 build_windows() {
   local arch=$1 dir=$2
-  local first=()
-  [ -f "$dir/CMakeCache.txt" ] || first=(-DCMAKE_TOOLCHAIN_FILE="$(windows_toolchain "$arch")")
-  step "configuring $dir" cmake -S . -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=Release
+  step "configuring $dir" cmake --preset "windows-$arch" -B "$dir"
   step "building $dir" cmake --build "$dir" --target beetle2obj obj2beetle -j "$(nproc)"
-}
-
-# Runs a command, and once more if it fails, saying so: for the parts that
-# now and then fail inside Wine or a window system, not in the programs.
-#   twice WHAT COMMAND...
-twice() {
-  local what=$1
-  shift
-  "$@" && return 0
-  echo "test: $what failed once; running it again"
-  "$@"
 }
 
 # Starts Xvfb on a display it finds free (-displayfd: it reports the number
@@ -134,6 +133,7 @@ unmount_chroot() {
 # (Debian 13's and unstable's; scripts/setup.sh blender-versions makes them),
 # and how a command starts in one: with a bare environment.
 #   in_chroot ROOT COMMAND...
+# shellcheck disable=SC2034  # used by the scripts that source this file
 blender_chroots=(/var/cache/beetle2obj/blender-trixie /var/cache/beetle2obj/blender-sid)
 in_chroot() {
   local root=$1

@@ -5,14 +5,15 @@
 # without it, it names what is missing and fails (status 1). As root, a
 # failed installation fails too (status 1), after the tail of apt's output.
 #   scripts/setup.sh           the build tools, the test libraries and the locale sources
-#   scripts/setup.sh format    clang-format and git, for the format check
+#   scripts/setup.sh format    clang-format, git and shellcheck, for the format and script
+#                              checks
 #   scripts/setup.sh windows   the MinGW-w64 cross compilers (x64 and x86) and Wine (64- and 32-bit)
 #   scripts/setup.sh release   zip, dpkg-deb, dpkg-shlibdeps, lintian, man and groff, for the
 #                              release archives
 #   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
-#   scripts/setup.sh blender   Blender, numpy, pyflakes and pycodestyle, for the add-on
+#   scripts/setup.sh blender   Blender, numpy, pyflakes, pycodestyle and pytest, for the add-on
 #   scripts/setup.sh web       emscripten, Node.js with npm, Chromium, and Firefox with Xvfb,
 #                              for the page
 #                              (its npm packages come with scripts/build-web.sh)
@@ -64,6 +65,7 @@ missing() {
     format)
       have clang-format || need+=(clang-format)
       have git || need+=(git)
+      have shellcheck || need+=(shellcheck)
       ;;
     windows)
       have x86_64-w64-mingw32-g++ || need+=(g++-mingw-w64-x86-64)
@@ -110,6 +112,8 @@ missing() {
       [ -f /usr/lib/python3/dist-packages/numpy/__init__.py ] || need+=(python3-numpy)
       have pyflakes3 || need+=(pyflakes3)
       have pycodestyle || need+=(pycodestyle)
+      # The system's Python, whatever python3 the PATH finds first.
+      /usr/bin/python3 -c 'import pytest' 2>/dev/null || need+=(python3-pytest)
       have zip || need+=(zip)
       ;;
     web)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Blender add-on: its Python checked by pyflakes and pycodestyle, its
-# manifest against the project's version, and its tests in headless Blender
+# file set module by pytest outside Blender, its manifest against the
+# project's version, and its tests in headless Blender
 # (blender/tests/test_addon.py), which install the zip as a user would into a
 # private user folder: in the machine's Blender, and in Debian 13's (4.3) and
 # Debian unstable's (5.2), each in a chroot that scripts/setup.sh
@@ -15,9 +16,13 @@ native=$(realpath "${1:-build/test}")
 
 source scripts/lib.sh
 setup_part blender "the Blender add-on" || exit 0
+native_build "$native"
 echo "== blender add-on"
 pyflakes3 blender
 pycodestyle --max-line-length=100 blender
+# The file set's module needs no Blender: plain pytest, the system's Python.
+PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+  blender/tests/test_model_files.py
 version=$(project_version)
 /usr/bin/python3 - "$version" <<'PYTHON'
 import ast

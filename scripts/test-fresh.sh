@@ -28,6 +28,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 work=$(mktemp -d /var/tmp/beetle2obj-fresh-XXXXXX)
 root=$work/root
+# shellcheck disable=SC2317  # run by the trap
 cleanup() {
   unmount_chroot
   # Only once nothing is mounted in it any more.
@@ -52,7 +53,9 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 pass=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 for variable in NODE_EXTRA_CA_CERTS SSL_CERT_FILE GIT_SSL_CAINFO CURL_CA_BUNDLE; do
   file=${!variable:-}
-  [ -n "$file" ] && [ -f "$file" ] || continue
+  if [ -z "$file" ] || [ ! -f "$file" ]; then
+    continue
+  fi
   mkdir -p "$root/usr/local/share/host-ca"
   cp "$file" "$root/usr/local/share/host-ca/bundle.crt"
   pass+=("$variable=/usr/local/share/host-ca/bundle.crt")

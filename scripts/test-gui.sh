@@ -12,6 +12,7 @@ native=${1:-build/test}
 
 source scripts/lib.sh
 setup_part gui "the chooser tests in real windows" || exit 0
+native_build "$native"
 
 start_xvfb
 cleanup() {
@@ -25,14 +26,14 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-# Keys typed into a window now and then arrive before it takes them: a
-# failed run is repeated once (twice), and says so.
+# The tests wait for what they need: a window drawn, a field that stands
+# still, a dialog gone, a program ended.
 gui_tests() {
-  twice "the chooser tests" "$native/tests/gui_tests" --gtest_brief=1
+  "$native/tests/gui_tests" --gtest_brief=1
 }
 
 echo "== chooser in a window: zenity"
-env -u CONVERTER -u OBJ2BEETLE -u CONVERTER_LAUNCHER bash -c "$(declare -f twice gui_tests); native=$native; gui_tests"
+env -u CONVERTER -u OBJ2BEETLE -u CONVERTER_LAUNCHER "$native/tests/gui_tests" --gtest_brief=1
 
 if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
   source scripts/wine-prefix.sh

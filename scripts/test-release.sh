@@ -118,9 +118,9 @@ tags=$(lintian --pedantic -I -E "$dist/$deb" 2>/dev/null) || fail "$deb: lintian
 [ -z "$tags" ] || fail "$deb: lintian says
 $tags"
 overrides=$(dpkg-deb --fsys-tarfile "$dist/$deb" | tar -xOf - ./usr/share/lintian/overrides/beetle2obj)
-for tag in $(sed -n 's/^beetle2obj: \([a-z0-9-]*\).*/\1/p' <<<"$overrides"); do
+while read -r tag; do
   lintian-explain-tags "$tag" 2>/dev/null | grep -q '^I: ' || fail "$deb: it overrides $tag, which is not an info tag"
-done
+done < <(sed -n 's/^beetle2obj: \([a-z0-9-]*\).*/\1/p' <<<"$overrides")
 # What apt would install: every Depends is in Debian's archive.
 apt-get -s install "$dist/$deb" >"$scratch/apt.txt" 2>&1 ||
   { cat "$scratch/apt.txt"; fail "$deb: apt cannot install it"; }

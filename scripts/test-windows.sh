@@ -11,6 +11,7 @@ native=${1:-build/test}
 
 source scripts/lib.sh
 setup_part windows "the Windows part" || exit 0
+native_build "$native"
 
 version=$(project_version)
 for arch in x64 x86; do
@@ -30,15 +31,12 @@ done
 
 source scripts/wine-prefix.sh
 trap 'wineserver -k || true' EXIT
-# Now and then a start under Wine fails inside Wine itself ("ShellExecuteEx
-# failed: Internal error"): a failed run is repeated once (twice), and says
-# so.
 suite() {
   CONVERTER="$PWD/$1/beetle2obj.exe" OBJ2BEETLE="$PWD/$1/obj2beetle.exe" \
     CONVERTER_LAUNCHER=wine "$native/tests/e2e_tests" --gtest_brief=1
 }
 for build in build/windows build/windows-x86; do
   echo "== $build: beetle2obj.exe and obj2beetle.exe under Wine"
-  twice "the suite under Wine" suite "$build"
+  suite "$build"
 done
 echo "test: the Windows programs, x64 and x86, passed under Wine"

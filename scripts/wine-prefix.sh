@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the Windows programs: one Wine prefix for
 # all runs, in the build tree, with a server that stays up between the runs
 # (which keeps each start short); the script stops it (wineserver -k) when

@@ -317,7 +317,7 @@ TEST_F(WayBack, WindowsProgramExpandsWildcards) {
 TEST_F(WayBack, AnswersHelpAndVersionOnStandardOutput) {
   const ProcessResult version = back({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(foldCrLf(version.out), "obj2beetle 1.1.0.1000\n");
+  EXPECT_EQ(foldCrLf(version.out), "obj2beetle " BEETLE2OBJ_VERSION "\n");
   const ProcessResult help = back({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(foldCrLf(help.out).rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0),

@@ -200,7 +200,7 @@ TEST_F(Obj2Beetle, AnswersHelpAndVersion) {
   EXPECT_EQ(output.str().rfind("usage: obj2beetle MODEL.obj OUTPUT.inf [TEMPLATE.inf]\n", 0), 0u);
   EXPECT_EQ(errors.str(), "");
   EXPECT_EQ(run({"--version"}), 0);
-  EXPECT_EQ(output.str(), "obj2beetle 1.1.0.1000\n");
+  EXPECT_EQ(output.str(), "obj2beetle " BEETLE2OBJ_VERSION "\n");
   EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(files.opened.empty() && files.created.empty());
 }

@@ -61,8 +61,9 @@ class ConsoleWindow : public Converter {
   }
 
   // Waits for the console window, keeps a picture of it once it has stood
-  // for seconds with the program still waiting, then presses a key there and
-  // waits for the program's end: its exit status.
+  // for three seconds with the program still waiting (what is shown: the
+  // window stays), then presses a key there and waits for the program's
+  // end: its exit status.
   int closeAfterAMessage() {
     const std::string window = consoleWindow();
     EXPECT_FALSE(window.empty()) << "no console window showed";

@@ -52,7 +52,6 @@ class Dialog : public Converter {
     return found.out.substr(0, found.out.find('\n'));
   }
 
-  // Waits for the dialog to show, and keeps a picture of it.
   // Whether the window shows anything yet: keys sent before then are lost.
   // GTK 4, on a display without a window manager, draws its window only once
   // an event comes (the pointer entering it).
@@ -63,6 +62,39 @@ class Dialog : public Converter {
     return mean.status == 0 && std::strtod(mean.out.c_str(), nullptr) > 0.05;
   }
 
+  // A digest of what the window shows.
+  std::string picture(const std::string& window) {
+    return runProcess({"import", "-window", window, "-format", "%#", "info:"}, dir.string(), {}, 20)
+        .out;
+  }
+
+  // Waits until the window shows the same picture twice running, a tenth of
+  // a second apart: until the field has done with what was typed (GTK
+  // completes a folder's name as it comes), at most three seconds.
+  void waitUntilStill(const std::string& window) {
+    std::string last = picture(window);
+    for (int tries = 0; tries < 30; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const std::string now = picture(window);
+      if (now == last) {
+        return;
+      }
+      last = now;
+    }
+  }
+
+  // Waits, at most `tenths` tenths of a second, until the dialog is gone.
+  bool dialogGone(int tenths) {
+    for (int tries = 0; tries < tenths; ++tries) {
+      if (dialogWindow().empty()) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return dialogWindow().empty();
+  }
+
+  // Waits for the dialog to show, and keeps a picture of it.
   std::string waitForDialog() {
     for (int tries = 0; tries < 300 && !converter.ended(); ++tries) {
       const std::string window = dialogWindow();
@@ -95,7 +127,8 @@ class Dialog : public Converter {
     EXPECT_EQ(runProcess(command, dir.string(), {}, 20).status, 0);
   }
 
-  // Types the path into the dialog and confirms it.
+  // Types the path into the dialog and confirms it. A dialog that refuses
+  // the path stays open: what the test then expects says whether it should.
   void choose(const fs::path& path) {
     const std::string window = waitForDialog();
     ASSERT_FALSE(window.empty());
@@ -112,12 +145,17 @@ class Dialog : public Converter {
     // is chosen: GTK 4 completes a folder's name inline, and the completion
     // stays after the cursor as the keys go on.
     xdo({"key", "shift+End", "Delete"});
+    // A key pressed while the field still completes the name is taken by
+    // the completion: Return once what was typed stands still, and again
+    // while the dialog stays (the completion took the first).
+    waitUntilStill(window);
     snapshot("-typed");
-    // A key pressed while the field still completes the name may be lost.
-    for (int tries = 0; tries < 4 && !dialogWindow().empty(); ++tries) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    for (int tries = 0; tries < 3 && !dialogWindow().empty(); ++tries) {
       xdo({"key", "Return"});
-      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      if (dialogGone(20)) {
+        return;
+      }
+      waitUntilStill(window);
     }
   }
 

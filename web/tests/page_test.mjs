@@ -6,7 +6,7 @@
 // served from 127.0.0.1 or opened from disk. Each test opens a page of its
 // own, so that none depends on what an earlier one left.
 //
-//   node --test-reporter=spec web/test/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS
+//   node --test-reporter=spec web/tests/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS
 //
 // NATIVE_BUILD holds beetle2obj, obj2beetle and make_model; ARTEFACTS gets
 // the screenshots. The tests run on node:test; it reports each and exits 1
@@ -28,7 +28,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const [pageFile, nativeBuild, artefacts] = process.argv.slice(2).map((p) => p && path.resolve(p));
 if (!pageFile || !nativeBuild || !artefacts) {
-  console.error('usage: node web/test/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS');
+  console.error('usage: node web/tests/page_test.mjs PAGE NATIVE_BUILD ARTEFACTS');
   process.exit(2);
 }
 const converter = path.join(nativeBuild, 'beetle2obj');
