@@ -44,10 +44,12 @@ struct ModelFileBytes {
   std::string inf, ver, nor, tri;
 
   // A file's bytes by its place in kModelExtensions.
-  std::string& operator[](std::size_t file) { return this->*kParts[file]; }
-  const std::string& operator[](std::size_t file) const { return this->*kParts[file]; }
-
- private:
-  static constexpr std::string ModelFileBytes::*kParts[kModelFileCount] = {
-      &ModelFileBytes::inf, &ModelFileBytes::ver, &ModelFileBytes::nor, &ModelFileBytes::tri};
+  std::string& operator[](std::size_t file) {
+    std::string* const parts[kModelFileCount] = {&inf, &ver, &nor, &tri};
+    return *parts[file];
+  }
+  const std::string& operator[](std::size_t file) const {
+    const std::string* const parts[kModelFileCount] = {&inf, &ver, &nor, &tri};
+    return *parts[file];
+  }
 };
