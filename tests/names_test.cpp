@@ -33,6 +33,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"m\\", "m\\", ""}, PathCase{".inf", "", ""},
                     PathCase{"car.", "", "car"}));
 
+// The rules' paths for the file system, the folder as written for messages.
+TEST(ModelFileNamesOf, NamesTheFourFilesForTheSystemAndForMessages) {
+  const ModelFileNames names = modelFileNamesOf("m/car.hi.inf");
+  EXPECT_EQ(names.paths[kHeaderFile], "m/car.hi.inf");
+  EXPECT_EQ(names.shown[kHeaderFile], "m/car.hi.inf");
+  EXPECT_EQ(names.paths[kVertexFile], "m\\car.ver");
+  EXPECT_EQ(names.shown[kVertexFile], "m/car.ver");
+  EXPECT_EQ(names.paths[kTriangleFile], "m\\car.tri");
+  EXPECT_EQ(names.shown[kTriangleFile], "m/car.tri");
+  const ModelFileNames bare = modelFileNamesOf("car.hi.inf");
+  EXPECT_EQ(bare.paths[kNormalFile], "car.hi.nor");
+  EXPECT_EQ(bare.shown[kNormalFile], "car.hi.nor");
+}
+
 TEST(FileNameOf, TakesWhatFollowsTheLastSeparator) {
   EXPECT_EQ(fileNameOf("m\\n/car.obj"), "car.obj");
   EXPECT_EQ(fileNameOf("car.obj"), "car.obj");
