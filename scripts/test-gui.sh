@@ -33,7 +33,7 @@ gui_tests() {
 }
 
 echo "== chooser in a window: zenity"
-env -u CONVERTER -u OBJ2BEETLE -u CONVERTER_LAUNCHER "$native/tests/gui_tests" --gtest_brief=1
+(unset CONVERTER OBJ2BEETLE CONVERTER_LAUNCHER; gui_tests)
 
 if [ -x build/windows/beetle2obj.exe ] && command -v wine >/dev/null 2>&1; then
   source scripts/wine-prefix.sh

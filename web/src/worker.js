@@ -191,9 +191,9 @@ function templateFor(module, objName, headers, objCount) {
   return objCount === 1 && headers.length === 1 ? headers[0].name : '';
 }
 
-// A written file's place among the set's files, by its extension.
-function order(module, path) {
-  return module.modelExtensions().indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
+// A written file's place among the set's `extensions`, by its extension.
+function order(extensions, path) {
+  return extensions.indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
 }
 
 // The reader's hint for a model header given as the OBJ file speaks of the
@@ -224,6 +224,7 @@ function writeBack(module, files, post) {
   // One set of files serves every OBJ file: take() empties what each run
   // writes, and obj2beetle writes all four files or none.
   const page = pageWith(module, files);
+  const extensions = module.modelExtensions();
   try {
     objs.forEach(({ name }, k) => {
       const total = stagesOf(objs.length);
@@ -242,7 +243,7 @@ function writeBack(module, files, post) {
       // The four files, in the order of their extensions.
       const written = page
         .writtenNames()
-        .sort((a, b) => order(module, a) - order(module, b))
+        .sort((a, b) => order(extensions, a) - order(extensions, b))
         .map((path) => [module.fileNameOf(path), page.take(path)]);
       const downloads = [];
       if (written.length > 0) {

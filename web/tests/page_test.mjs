@@ -523,8 +523,6 @@ pageTest(
   'a file that cannot be read is named, the rest converts, and what no model needs is never read',
   () =>
     withPage(servedUrl, async ({ page }) => {
-      const busy = folder('unreadable', 'busy');
-      make(busy, 'torus', '200', '200', 'big');
       const dir = folder('unreadable', 'batch');
       make(dir, 'cube', 'car');
       make(dir, 'sphere', '6', '8', 'boat');
@@ -534,21 +532,32 @@ pageTest(
       const unrelated = path.join(dir, 'unrelated.bin');
       fs.writeFileSync(unrelated, '');
       fs.truncateSync(unrelated, 2 ** 31);
-      const before = await page.evaluate(() => Number(document.body.dataset.handled || 0));
-      const input = await page.$('#model-files');
-      await input.uploadFile(
-        path.join(busy, 'big.inf'),
-        ...companions.map((e) => path.join(busy, `big${e}`)),
-      );
-      await input.uploadFile(...filesBelow(dir).map((f) => path.join(dir, f)));
-      // Given, then gone before the batch's turn (the first still runs): a
-      // read of either fails.
+      // The files are taken by an input of the test's own, which nothing
+      // reads, then two of them are removed, and only then are they dropped
+      // on the page: a read of either fails.
+      await page.evaluate(() => {
+        const holder = document.createElement('input');
+        holder.type = 'file';
+        holder.multiple = true;
+        holder.id = 'held-for-test';
+        holder.hidden = true;
+        document.body.append(holder);
+      });
+      await (await page.$('#held-for-test')).uploadFile(...givenFolder(dir));
       fs.rmSync(path.join(dir, 'boat.tri'));
       fs.rmSync(unrelated);
-      await page.waitForFunction(
-        (count) => Number(document.body.dataset.handled || 0) >= count + 2,
-        { timeout: 120000 },
-        before,
+      await handled(page, () =>
+        page.evaluate(() => {
+          const transfer = new DataTransfer();
+          for (const file of document.getElementById('held-for-test').files) {
+            transfer.items.add(file);
+          }
+          document
+            .getElementById('model-drop')
+            .dispatchEvent(
+              new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }),
+            );
+        }),
       );
       const notes = await page.evaluate(() =>
         Array.from(document.querySelectorAll('#model-results li'), (li) => li.textContent),
