@@ -1,17 +1,18 @@
 // Triangles that cover a face of three or more corners exactly, as it was
 // drawn.
 //
-// The face is projected on the plane of its Newell normal (the normal that
-// the sum over its edges gives, which a bent face has too). A convex face is
-// a fan from its first corner; any other simple face (a concave one, or one
-// with a corner on the line between its neighbours) is cut into ears, one
-// after another, each a triangle of three neighbouring corners with no other
-// corner in it. Every triangle keeps the face's winding, so all of them face
-// the way the face does.
+// The face is seen along the axis that its Newell normal (the normal that
+// the sum over its edges gives, which a bent face has too) leans on most:
+// that axis is dropped, so the corners keep the file's own coordinates on
+// the other two, and every decision after it is exact (see plane_point.h).
+// A strictly convex face is a fan from its first corner; any other simple
+// face (a concave one, or one with corners on the line of others) is cut
+// into triangles by a sweep (see polygon_triangulation.h). Every triangle
+// keeps the face's winding, so all of them face the way the face does.
 //
 // A face that crosses or touches itself, or that has no area, cannot be
 // covered that way: it becomes the fan from its first corner, and the call
-// says so.
+// says so. So does one with a coordinate that is not finite.
 #pragma once
 
 #include <cstddef>

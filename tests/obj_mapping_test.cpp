@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -152,6 +155,40 @@ std::string face(const char* positions, const char* corners) {
   return std::string(positions) + "f " + corners + "\n";
 }
 
+// The corners (u, v) on the plane where the coordinate of `axis` is a u + b v
+// (u and v the axes after it, in turn), written with three decimals as an
+// editor writes them; at least eight lines, so that a face after them is on
+// line 9.
+std::string onPlane(std::initializer_list<std::pair<double, double>> corners, int axis, double a,
+                    double b) {
+  std::string text;
+  for (const auto& [u, v] : corners) {
+    double xyz[3];
+    xyz[(axis + 1) % 3] = u;
+    xyz[(axis + 2) % 3] = v;
+    xyz[axis] = a * u + b * v;
+    char line[100];
+    std::snprintf(line, sizeof line, "v %.3f %.3f %.3f\n", xyz[0], xyz[1], xyz[2]);
+    text += line;
+  }
+  for (std::size_t k = corners.size(); k < 8; ++k) {
+    text += "v 9 9 9\n";
+  }
+  return text;
+}
+
+// An L of seven corners, one of them (3) on the line of its neighbours,
+// others on the lines of corners further round; a U of ten, and a comb of
+// fourteen at a thousand times the size: what dissolving edges leaves.
+const std::initializer_list<std::pair<double, double>> kSevenL = {{-1, -1}, {2, -1}, {2, 0}, {2, 1},
+                                                                  {0, 1},   {0, 0},  {-1, 0}};
+const std::initializer_list<std::pair<double, double>> kTenU = {
+    {0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+const std::initializer_list<std::pair<double, double>> kComb = {
+    {0, 0},       {2000, 0},    {3000, 0},    {5000, 0},    {5000, 3000},
+    {4000, 3000}, {4000, 1000}, {3000, 1000}, {3000, 3000}, {2000, 3000},
+    {2000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}};
+
 const char kNotch[] = "v 0 0 0\nv 2 1 0\nv 0 2 0\nv 0.5 1 0\nv 9 9 9\nv 9 9 9\nv 9 9 9\nv 9 9 9\n";
 const char kL[] = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nv 9 9 9\nv 9 9 9\n";
 
@@ -182,6 +219,47 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 0, 1},
             1,
             0},
+        // Tilted: the same on any plane, whichever axis is dropped to see it.
+        FaceCase{"TiltedSevenCornerL",
+                 face(onPlane(kSevenL, 2, 1.587, 0.438).c_str(), "1 2 3 4 5 6 7"),
+                 {0, 0, 1},
+                 5,
+                 0},
+        FaceCase{"SevenCornerLAlongX",
+                 face(onPlane(kSevenL, 0, 0.713, -1.25).c_str(), "1 2 3 4 5 6 7"),
+                 {1, 0, 0},
+                 5,
+                 0},
+        FaceCase{"SevenCornerLSteepAlongY",
+                 face(onPlane(kSevenL, 1, -2.31, 3.007).c_str(), "7 6 5 4 3 2 1"),
+                 {0, -1, 0},
+                 5,
+                 0},
+        FaceCase{"TenCornerUGentle",
+                 face(onPlane(kTenU, 2, 0.25, 0.5).c_str(), "1 2 3 4 5 6 7 8 9 10"),
+                 {0, 0, 1},
+                 5,
+                 0},
+        FaceCase{"TenCornerUSteep",
+                 face(onPlane(kTenU, 2, 2.5, -1.75).c_str(), "3 4 5 6 7 8 9 10 1 2"),
+                 {0, 0, 1},
+                 5,
+                 0},
+        FaceCase{"TenCornerUAlongY",
+                 face(onPlane(kTenU, 1, 3.1, 0.2).c_str(), "1 2 3 4 5 6 7 8 9 10"),
+                 {0, 1, 0},
+                 5,
+                 0},
+        FaceCase{"FourteenCornerCombAtAThousand",
+                 face(onPlane(kComb, 2, 1.234, 0.567).c_str(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14"),
+                 {0, 0, 1},
+                 11e6,
+                 0},
+        FaceCase{"FourteenCornerCombSteep",
+                 face(onPlane(kComb, 0, 0.3, 4.4).c_str(), "1 2 3 4 5 6 7 8 9 10 11 12 13 14"),
+                 {1, 0, 0},
+                 11e6,
+                 0},
         // A bow-tie crosses itself; a face on one line has no area.
         FaceCase{"SelfIntersectingBowTie", face(kL, "1 2 4 3"), {0, 0, 1}, 0, 1},
         FaceCase{"NoArea",

@@ -1,0 +1,19 @@
+// Triangles that cover a simple polygon exactly, in n log n steps for n
+// corners, whatever its shape: a sweep cuts it, by diagonals, into pieces
+// that no line of the sweep crosses twice (monotone pieces), and each piece
+// is cut into triangles in one pass down its two sides. Every decision is
+// an exact orientation of the corners' own coordinates, so a corner on the
+// line of its neighbours, or on the line of any others, is no problem.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "obj/plane_point.h"
+
+// `corners` go round counter-clockwise and make a simple polygon (see
+// isSimplePolygon). Appends three corner numbers per triangle, each
+// triangle counter-clockwise, none without area. False, having appended
+// nothing, when the polygon was not simple after all.
+bool triangulateSimplePolygon(const std::vector<PlanePoint>& corners,
+                              std::vector<std::uint32_t>& triangles);

@@ -1,0 +1,88 @@
+#include "obj/simple_polygon.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <set>
+
+#include "obj/sweep_edges.h"
+
+// A line sweeps the corners in their order (comesBefore) and keeps the edges
+// it crosses, from left to right. Two edges that meet are neighbours in that
+// order at some time before the first point where any two meet, so it is
+// enough to test each pair of edges that become neighbours: when an edge
+// joins, and when one leaves and closes the gap. A corner that lies on an
+// edge crossing the line there is found when the corner's edges join.
+bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
+  const std::size_t n = corners.size();
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&corners](std::uint32_t a, std::uint32_t b) {
+    return comesBefore(corners[a], corners[b]);
+  });
+  for (std::size_t k = 1; k < n; ++k) {
+    if (samePoint(corners[order[k - 1]], corners[order[k]])) {
+      return false;
+    }
+  }
+  const SweepEdges edges(corners);
+  // An edge that goes back along the one before it: both ends of the two
+  // lie on one line on the same side of the corner between them.
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const std::uint32_t a = edges.previous(k);
+    const std::uint32_t c = edges.next(k);
+    if (orientation(corners[a], corners[k], corners[c]) == 0 &&
+        comesBefore(corners[a], corners[k]) == comesBefore(corners[c], corners[k])) {
+      return false;
+    }
+  }
+
+  using Status = std::set<std::uint32_t, EdgeOrder>;
+  Status status(EdgeOrder{&edges});
+  std::vector<Status::iterator> where(n, status.end());
+  // Edges that follow each other round the polygon share a corner and
+  // nothing else (as checked above); any other two must not meet.
+  const auto meet = [&](Status::iterator a, Status::iterator b) {
+    const std::uint32_t e = *a;
+    const std::uint32_t f = *b;
+    if (edges.next(e) == f || edges.next(f) == e) {
+      return false;
+    }
+    return segmentsMeet(corners[e], corners[edges.next(e)], corners[f], corners[edges.next(f)]);
+  };
+  for (const std::uint32_t k : order) {
+    const std::uint32_t atK[2] = {edges.previous(k), k};
+    for (const std::uint32_t edge : atK) {
+      if (edges.bottom(edge) != k) {
+        continue;
+      }
+      const Status::iterator after = status.erase(where[edge]);
+      if (after != status.begin() && after != status.end() && meet(std::prev(after), after)) {
+        return false;
+      }
+    }
+    // The edges that begin here join where the corner is, which must not be
+    // on an edge the line crosses.
+    const Status::iterator at = status.lower_bound(CornerKey{k});
+    if (at != status.end() && edges.side(*at, k) == 0) {
+      return false;
+    }
+    for (const std::uint32_t edge : atK) {
+      if (edges.top(edge) != k) {
+        continue;
+      }
+      const Status::iterator joined = status.insert(at, edge);
+      if (*joined != edge) {  // one edge over another from this corner
+        return false;
+      }
+      where[edge] = joined;
+      if (joined != status.begin() && meet(std::prev(joined), joined)) {
+        return false;
+      }
+      if (std::next(joined) != status.end() && meet(joined, std::next(joined))) {
+        return false;
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,71 @@
+// The edges of a polygon as a line sweeping the plane (in the order of
+// comesBefore) meets them: edge e runs from corner e to corner e + 1 (the
+// last back to the first), from its top (the end met first) to its bottom.
+//
+// The edges that the line crosses at a time, none crossing another, stand in
+// an order from left to right, which EdgeOrder gives to a std::set: between
+// two edges, and between an edge and a corner, so that a set can be searched
+// for the edges left of a corner.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "obj/plane_point.h"
+
+class SweepEdges {
+ public:
+  explicit SweepEdges(const std::vector<PlanePoint>& corners) : corners_(corners) {}
+
+  std::size_t size() const { return corners_.size(); }
+  const PlanePoint& corner(std::uint32_t k) const { return corners_[k]; }
+  std::uint32_t next(std::uint32_t k) const { return k + 1 == corners_.size() ? 0 : k + 1; }
+  std::uint32_t previous(std::uint32_t k) const {
+    return k == 0 ? static_cast<std::uint32_t>(corners_.size() - 1) : k - 1;
+  }
+  std::uint32_t top(std::uint32_t edge) const {
+    return comesBefore(corners_[edge], corners_[next(edge)]) ? edge : next(edge);
+  }
+  std::uint32_t bottom(std::uint32_t edge) const {
+    return comesBefore(corners_[edge], corners_[next(edge)]) ? next(edge) : edge;
+  }
+  // The orientation of the edge, from its top to its bottom, and `k`: 1
+  // when the corner lies right of the edge (the sweep goes down, so its
+  // right is the side of greater x), -1 when left, 0 on its line.
+  int side(std::uint32_t edge, std::uint32_t k) const {
+    return orientation(corners_[top(edge)], corners_[bottom(edge)], corners_[k]);
+  }
+
+ private:
+  const std::vector<PlanePoint>& corners_;
+};
+
+// A corner, as a key that the edges are compared with.
+struct CornerKey {
+  std::uint32_t corner;
+};
+
+// Edges from left to right where the sweep line crosses them. Two edges are
+// compared where the later top is: by the side of the other edge it lies
+// on, or, for edges from one top, by the side their bottoms lie on.
+struct EdgeOrder {
+  using is_transparent = void;
+
+  const SweepEdges* edges;
+
+  bool operator()(std::uint32_t a, std::uint32_t b) const {
+    const std::uint32_t topA = edges->top(a);
+    const std::uint32_t topB = edges->top(b);
+    if (topA == topB) {
+      return edges->side(a, edges->bottom(b)) > 0;
+    }
+    if (comesBefore(edges->corner(topB), edges->corner(topA))) {
+      return edges->side(b, topA) < 0;
+    }
+    return edges->side(a, topB) > 0;
+  }
+  // Whether the edge lies left of the corner, or the corner left of it.
+  bool operator()(std::uint32_t edge, CornerKey k) const { return edges->side(edge, k.corner) > 0; }
+  bool operator()(CornerKey k, std::uint32_t edge) const { return edges->side(edge, k.corner) < 0; }
+};
