@@ -21,69 +21,17 @@ struct PositionKey {
   }
 };
 
-struct PositionKeyHash {
-  std::size_t operator()(const PositionKey& key) const {
-    std::uint64_t h = key.x * 0x9E3779B97F4A7C15u;
-    h = (h ^ (h >> 29) ^ key.y) * 0xBF58476D1CE4E5B9u;
-    h = (h ^ (h >> 32) ^ key.z) * 0x94D049BB133111EBu;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-  }
-};
+bool operator<(const PositionKey& a, const PositionKey& b) {
+  return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+}
 
-// A table from keys to numbers, by open addressing with linear probing in a
-// power of two of slots, at most half of them taken: a find costs a
-// multiplication and, mostly, one look at memory.
-template <typename Key, typename Hash>
-class FlatTable {
- public:
-  explicit FlatTable(std::size_t entries) {
-    std::size_t slots = 16;
-    while (slots < 2 * entries) {
-      slots *= 2;
-    }
-    slots_.resize(slots);
-    mask_ = slots - 1;
-  }
-
-  // The number kept for `key`, which gets `number` when it has none yet.
-  std::uint32_t& insert(const Key& key, std::uint32_t number) {
-    Slot& slot = find(key);
-    if (!slot.taken) {
-      slot = {key, number, true};
-    }
-    return slot.number;
-  }
-
-  // The number kept for `key`, or null.
-  std::uint32_t* lookUp(const Key& key) {
-    Slot& slot = find(key);
-    return slot.taken ? &slot.number : nullptr;
-  }
-
- private:
-  struct Slot {
-    Key key{};
-    std::uint32_t number = 0;
-    bool taken = false;
-  };
-
-  Slot& find(const Key& key) {
-    for (std::size_t at = Hash()(key) & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (!slot.taken || slot.key == key) {
-        return slot;
-      }
-    }
-  }
-
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-};
-
-struct TriangleKeyHash {
-  std::size_t operator()(std::uint64_t key) const {
-    key = (key ^ (key >> 31)) * 0x9E3779B97F4A7C15u;
-    return static_cast<std::size_t>(key ^ (key >> 32));
+// A key and the number of what it is the key of, sorted by both.
+template <typename Key>
+struct Keyed {
+  Key key;
+  std::uint32_t index;
+  bool operator<(const Keyed& other) const {
+    return key < other.key || (key == other.key && index < other.index);
   }
 };
 
@@ -124,66 +72,83 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
   const std::size_t templateVertices = std::min(from.positions.size() / 3, kMaxVertices);
   const std::size_t templateFaces = from.values.size();
 
-  // Each distinct position of the template gets a number.
-  FlatTable<PositionKey, PositionKeyHash> numberOf(templateVertices);
-  std::vector<std::uint32_t> templateNumber(templateVertices);
-  std::uint32_t numbers = 0;
-  for (std::size_t v = 0; v < templateVertices; ++v) {
-    templateNumber[v] = numberOf.insert(keyOf(&from.positions[3 * v]), numbers);
-    numbers += templateNumber[v] == numbers ? 1 : 0;
+  // Each distinct position of the template is numbered by its place among
+  // them, sorted; each new position takes the number of the same one there.
+  // Both sides are sorted and walked side by side, so that no crafted key
+  // can slow a look-up down, and memory is read in order.
+  std::vector<Keyed<PositionKey>> templatePositions(templateVertices);
+  for (std::uint32_t v = 0; v < templateVertices; ++v) {
+    templatePositions[v] = {keyOf(&from.positions[3 * v]), v};
   }
-  // The template's triangles by their key: the first of those with a key,
-  // and after each the next with the same key, in their order. One whose
-  // corner lies past the positions is never matched.
-  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  FlatTable<std::uint64_t, TriangleKeyHash> firstOf(templateFaces);
-  std::vector<std::uint32_t> nextOf(templateFaces, kNone);
+  std::sort(templatePositions.begin(), templatePositions.end());
+  std::vector<std::uint32_t> templateNumber(templateVertices);
+  std::vector<PositionKey> distinct;
+  for (const Keyed<PositionKey>& p : templatePositions) {
+    if (distinct.empty() || !(distinct.back() == p.key)) {
+      distinct.push_back(p.key);
+    }
+    templateNumber[p.index] = static_cast<std::uint32_t>(distinct.size() - 1);
+  }
+  std::vector<Keyed<PositionKey>> newPositions(mesh.vertexCount);
+  for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    newPositions[v] = {keyOf(&mesh.positions[3 * v]), v};
+  }
+  std::sort(newPositions.begin(), newPositions.end());
+  std::vector<std::uint32_t> newNumber(mesh.vertexCount, kNoPosition);
+  std::size_t at = 0;
+  for (const Keyed<PositionKey>& p : newPositions) {
+    while (at < distinct.size() && distinct[at] < p.key) {
+      ++at;
+    }
+    if (at < distinct.size() && distinct[at] == p.key) {
+      newNumber[p.index] = static_cast<std::uint32_t>(at);
+    }
+  }
+
+  // The triangles of both by their key, those of one key in their order;
+  // a template triangle whose corner lies past the positions is never
+  // matched. The first new triangle of a key takes the first template
+  // triangle of that key, the second the second, and so on.
+  std::vector<Keyed<std::uint64_t>> templateTriangles;
   std::vector<std::uint32_t> usable;  // the template triangles that can be found
-  for (std::size_t f = 0; f < templateFaces; ++f) {
+  for (std::uint32_t f = 0; f < templateFaces; ++f) {
     const std::uint16_t* index = &from.positionIndices[3 * f];
     if (index[0] < templateVertices && index[1] < templateVertices && index[2] < templateVertices) {
-      usable.push_back(static_cast<std::uint32_t>(f));
+      usable.push_back(f);
+      templateTriangles.push_back({triangleKey(templateNumber[index[0]], templateNumber[index[1]],
+                                               templateNumber[index[2]]),
+                                   f});
     }
   }
-  // Linked from the last back, so that each key leads to its first.
-  for (std::size_t k = usable.size(); k-- > 0;) {
-    const std::uint32_t f = usable[k];
-    const std::uint16_t* index = &from.positionIndices[3 * f];
-    std::uint32_t& first = firstOf.insert(
-        triangleKey(templateNumber[index[0]], templateNumber[index[1]], templateNumber[index[2]]),
-        f);
-    if (first != f) {
-      nextOf[f] = first;
-      first = f;
-    }
-  }
-
-  // The new positions' numbers in the template, where they are there.
-  std::vector<std::uint32_t> newNumber(mesh.vertexCount, kNoPosition);
-  for (std::size_t v = 0; v < mesh.vertexCount; ++v) {
-    if (const std::uint32_t* found = numberOf.lookUp(keyOf(&mesh.positions[3 * v]))) {
-      newNumber[v] = *found;
-    }
-  }
-
+  std::sort(templateTriangles.begin(), templateTriangles.end());
+  std::vector<Keyed<std::uint64_t>> newTriangles;
   std::vector<std::uint32_t> unmatched;
-  for (std::size_t f = 0; f < mesh.faceCount; ++f) {
+  for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
     const std::uint16_t* index = &mesh.positionIndices[3 * f];
     const std::uint32_t a = newNumber[index[0]];
     const std::uint32_t b = newNumber[index[1]];
     const std::uint32_t c = newNumber[index[2]];
     if (a != kNoPosition && b != kNoPosition && c != kNoPosition) {
-      std::uint32_t* found = firstOf.lookUp(triangleKey(a, b, c));
-      if (found != nullptr && *found != kNone) {
-        // Taken: the next with this key is the one to take after it.
-        mesh.faceValues[f] = from.values[*found];
-        *found = nextOf[*found];
-        ++origins.same;
-        continue;
-      }
+      newTriangles.push_back({triangleKey(a, b, c), f});
+    } else {
+      unmatched.push_back(f);
     }
-    unmatched.push_back(static_cast<std::uint32_t>(f));
   }
+  std::sort(newTriangles.begin(), newTriangles.end());
+  at = 0;
+  for (std::size_t k = 0; k < newTriangles.size(); ++k) {
+    const std::uint64_t key = newTriangles[k].key;
+    while (at < templateTriangles.size() && templateTriangles[at].key < key) {
+      ++at;
+    }
+    if (at < templateTriangles.size() && templateTriangles[at].key == key) {
+      mesh.faceValues[newTriangles[k].index] = from.values[templateTriangles[at++].index];
+      ++origins.same;
+    } else {
+      unmatched.push_back(newTriangles[k].index);
+    }
+  }
+  std::sort(unmatched.begin(), unmatched.end());
   if (unmatched.empty()) {
     return origins;
   }
@@ -210,7 +175,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
     }
     std::size_t triangle;
     double distance;
-    if (!nearest.find(centre, triangle, distance)) {
+    if (!nearest.find(centre, tolerance, triangle, distance)) {
       mesh.faceValues[f] = 0;
       ++origins.none;
       continue;

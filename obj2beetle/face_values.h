@@ -8,11 +8,13 @@
 //   triangles with the same corners are taken in their order.
 // - Any other triangle takes the value of the template triangle nearest to
 //   its centre (its corners' mean; the lowest numbered of those equally
-//   near). When that centre lies on the template triangle (within what six
+//   near). When that centre lies on a template triangle (within what six
 //   decimals round away), the triangle is a part of it (a subdivision, a
-//   cut, a quad turned on its other diagonal); otherwise it is new geometry,
-//   which takes the value of the part it came from, as editors carry face
-//   attributes onto an extrusion.
+//   cut, a quad turned on its other diagonal), and the first such triangle
+//   found gives the value; otherwise it is new geometry, which takes the
+//   value of the part it came from, as editors carry face attributes onto
+//   an extrusion. (Where many template triangles are about equally near,
+//   the search is bounded; see nearest_triangle.h.)
 // - Without a template triangle to take from, the value is 0.
 #pragma once
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <queue>
 
 namespace {
 
 constexpr std::size_t kLeafSize = 4;
+// The most nodes a search takes from its queue after its first leaf: in
+// a tree of a million triangles a search with a clear nearest needs about 50.
+constexpr std::size_t kNodeBudget = 256;
 
 double dot(const double a[3], const double b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -106,6 +110,14 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
       centreHigh[axis] = std::max(centreHigh[axis], centre[axis]);
     }
   }
+  node.lowestNumber = std::numeric_limits<std::uint32_t>::max();
+  for (std::size_t k = first; k < last; ++k) {
+    node.lowestNumber = std::min(node.lowestNumber, order_[k]);
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    node.centreLow[axis] = centreLow[axis];
+    node.centreHigh[axis] = centreHigh[axis];
+  }
   if (last - first <= kLeafSize) {
     node.first = static_cast<std::uint32_t>(first);
     node.count = static_cast<std::uint32_t>(last - first);
@@ -137,34 +149,36 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
   build(children + 1, middle, last, centres);
 }
 
-bool NearestTriangle::find(const double point[3], std::size_t& triangle, double& distance) const {
+bool NearestTriangle::find(const double point[3], double enough, std::size_t& triangle,
+                           double& distance) const {
   if (nodes_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
     return false;
   }
+  // Nodes still to look into, the nearest box first; of boxes equally near,
+  // the one with its centres nearest, then the one with the lowest number.
+  struct Pending {
+    double box;
+    double centres;
+    std::uint32_t lowestNumber;
+    std::uint32_t node;
+    bool operator<(const Pending& other) const {  // later in the queue
+      if (box != other.box) {
+        return box > other.box;
+      }
+      if (centres != other.centres) {
+        return centres > other.centres;
+      }
+      return lowestNumber > other.lowestNumber;
+    }
+  };
+  const auto pending = [&](std::uint32_t at) {
+    const Node& node = nodes_[at];
+    return Pending{squaredToBox(point, node.low, node.high),
+                   squaredToBox(point, node.centreLow, node.centreHigh), node.lowestNumber, at};
+  };
   double best = std::numeric_limits<double>::infinity();
-  std::size_t found = 0;
-  // Nodes still to visit, the nearer child of each pair on top: at most one
-  // more than the tree is deep, and a split at the middle halves a node's
-  // triangles, so 2^64 of them would not need this much.
-  std::uint32_t pending[80];
-  std::size_t waiting = 0;
-  pending[waiting++] = 0;
-  while (waiting != 0) {
-    const Node& node = nodes_[pending[--waiting]];
-    // A box no nearer than the best so far holds no better triangle (an
-    // equally near one counts, for its number may be lower).
-    if (squaredToBox(point, node.low, node.high) > best) {
-      continue;
-    }
-    if (node.count == 0) {
-      const Node& left = nodes_[node.first];
-      const Node& right = nodes_[node.first + 1];
-      const bool leftNearer =
-          squaredToBox(point, left.low, left.high) <= squaredToBox(point, right.low, right.high);
-      pending[waiting++] = leftNearer ? node.first + 1 : node.first;
-      pending[waiting++] = leftNearer ? node.first : node.first + 1;
-      continue;
-    }
+  std::uint32_t found = 0;
+  const auto searchLeaf = [&](const Node& node) {
     for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
       const std::uint32_t t = order_[k];
       const double* c = &corners_[9 * t];
@@ -173,6 +187,38 @@ bool NearestTriangle::find(const double point[3], std::size_t& triangle, double&
         best = d;
         found = t;
       }
+    }
+  };
+  // First straight down to the leaf that comes first, for a best so far;
+  // the nodes passed by wait in the queue.
+  std::priority_queue<Pending> queue;
+  std::uint32_t at = 0;
+  while (nodes_[at].count == 0) {
+    const Pending left = pending(nodes_[at].first);
+    const Pending right = pending(nodes_[at].first + 1);
+    const bool leftFirst = right < left;
+    queue.push(leftFirst ? right : left);
+    at = leftFirst ? left.node : right.node;
+  }
+  searchLeaf(nodes_[at]);
+  const double near = enough * enough;
+  for (std::size_t taken = 0; !queue.empty() && taken < kNodeBudget && !(best <= near); ++taken) {
+    const Pending next = queue.top();
+    queue.pop();
+    // No box left is nearer than the best so far: none holds a nearer
+    // triangle. One as near may hold an equally near one of a lower number.
+    if (next.box > best) {
+      break;
+    }
+    if (next.box == best && next.lowestNumber > found) {
+      continue;
+    }
+    const Node& node = nodes_[next.node];
+    if (node.count == 0) {
+      queue.push(pending(node.first));
+      queue.push(pending(node.first + 1));
+    } else {
+      searchLeaf(node);
     }
   }
   if (!(best < std::numeric_limits<double>::infinity())) {

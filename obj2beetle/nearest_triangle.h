@@ -2,6 +2,16 @@
 // boxes (each node's box holds its triangles; a node splits them at the
 // middle of the longest side of their centres' box), in about log n steps
 // for n triangles.
+//
+// The search takes the nodes nearest first and stops when no node left can
+// hold a nearer triangle, or an equally near one of a lower number. Some
+// sets leave many nodes that might (a point equally far from many
+// triangles, as at the centre of a sphere, or inside the boxes of many, as
+// by the centre of a fan of slivers): there it stops after a bounded number
+// of nodes, with the nearest triangle of those it looked into (first the
+// leaf it reaches straight down, then nodes by their boxes' distance and
+// then their centres'), so that no point costs more than a few thousand
+// triangles' distances. A triangle within a given distance ends it at once.
 #pragma once
 
 #include <cstddef>
@@ -16,14 +26,18 @@ class NearestTriangle {
   explicit NearestTriangle(std::vector<double> corners);
 
   // The triangle nearest to `point` (the lowest numbered of those equally
-  // near) and its distance from it. False when there is none: no triangle,
-  // or a point that is not finite.
-  bool find(const double point[3], std::size_t& triangle, double& distance) const;
+  // near; within the bound above), or the first found within `enough` of
+  // it, and its distance from it. False when there is none: no triangle, or
+  // a point that is not finite.
+  bool find(const double point[3], double enough, std::size_t& triangle, double& distance) const;
 
  private:
   struct Node {
     double low[3];
     double high[3];
+    double centreLow[3];  // the box of the triangles' centres
+    double centreHigh[3];
+    std::uint32_t lowestNumber;  // of the node's triangles
     // A leaf holds `count` triangles of `order` from `first`; another node
     // has count 0 and its children at `first` and `first` + 1 of `nodes_`.
     std::uint32_t first;
