@@ -74,9 +74,9 @@ std::vector<float> smoothNormals(const ObjData& data, const std::vector<ObjCorne
 // The attribute entries of a mapped model: what each holds, and the entry
 // of every triangle corner.
 struct AttributeLayout {
-  std::vector<std::size_t> entryOfCorner;
-  std::vector<float> texCoords;  // u, v per entry
-  std::vector<float> normals;    // x, y, z per entry
+  std::vector<std::uint16_t> entryOfCorner;  // at most 65,536 entries
+  std::vector<float> texCoords;              // u, v per entry
+  std::vector<float> normals;                // x, y, z per entry
 };
 
 // The file's own numbering: entry k is texture k + 1 and normal k + 1, where
@@ -91,34 +91,49 @@ AttributeLayout sharedNumbering(const ObjData& data, const std::vector<ObjCorner
   std::copy(data.normals.begin(), data.normals.end(), layout.normals.begin());
   layout.entryOfCorner.resize(triangles.size());
   for (std::size_t k = 0; k < triangles.size(); ++k) {
-    layout.entryOfCorner[k] = triangles[k].texture - 1;
+    layout.entryOfCorner[k] = static_cast<std::uint16_t>(triangles[k].texture - 1);
   }
   return layout;
 }
 
+// Keyed by the texture number (0 for none), then the normal number, or,
+// for a corner without a normal, its position (told apart by the flag).
+using EntryKey = std::tuple<std::uint32_t, bool, std::uint32_t>;
+
+EntryKey entryKeyOf(const ObjCorner& c) {
+  return c.normal != 0 ? EntryKey{c.texture, true, c.normal}
+                       : EntryKey{c.texture, false, c.position};
+}
+
 // One entry per distinct pair of texture and normal, in the order the
-// corners of the file, as written, first use it. A corner without a normal
-// takes its position's smooth normal.
-AttributeLayout entriesByFirstUse(const ObjData& data, const std::vector<ObjCorner>& triangles) {
+// corners of the file, as written, first use it: the entry of each key, and
+// the first corner of each entry.
+struct FirstUse {
+  std::map<EntryKey, std::size_t> entryOf;
+  std::vector<ObjCorner> firstCorner;
+};
+
+FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
+  FirstUse entries;
+  for (const ObjCorner& c : data.corners) {
+    if (entries.entryOf.emplace(entryKeyOf(c), entries.firstCorner.size()).second) {
+      entries.firstCorner.push_back(c);
+    }
+  }
+  return entries;
+}
+
+// The entries by first use, filled: a corner without a normal takes its
+// position's smooth normal.
+AttributeLayout entriesByFirstUse(const ObjData& data, const FirstUse& entries,
+                                  const std::vector<ObjCorner>& triangles) {
   AttributeLayout layout;
   std::vector<float> smooth;
   if (std::any_of(data.corners.begin(), data.corners.end(),
                   [](const ObjCorner& c) { return c.normal == 0; })) {
     smooth = smoothNormals(data, triangles);
   }
-  // Keyed by the texture number (0 for none), then the normal number, or,
-  // for a corner without a normal, its position (told apart by the flag).
-  using Key = std::tuple<std::uint32_t, bool, std::uint32_t>;
-  std::map<Key, std::size_t> entryOf;
-  const auto keyOf = [](const ObjCorner& c) {
-    return c.normal != 0 ? Key{c.texture, true, c.normal} : Key{c.texture, false, c.position};
-  };
-  for (const ObjCorner& c : data.corners) {
-    const Key key = keyOf(c);
-    if (entryOf.count(key) != 0) {
-      continue;
-    }
-    entryOf.emplace(key, entryOf.size());
+  for (const ObjCorner& c : entries.firstCorner) {
     if (c.texture != 0) {
       layout.texCoords.push_back(data.texCoords[2 * (c.texture - 1)]);
       layout.texCoords.push_back(data.texCoords[2 * (c.texture - 1) + 1]);
@@ -132,7 +147,8 @@ AttributeLayout entriesByFirstUse(const ObjData& data, const std::vector<ObjCorn
   }
   layout.entryOfCorner.resize(triangles.size());
   for (std::size_t k = 0; k < triangles.size(); ++k) {
-    layout.entryOfCorner[k] = entryOf.at(keyOf(triangles[k]));
+    layout.entryOfCorner[k] =
+        static_cast<std::uint16_t>(entries.entryOf.at(entryKeyOf(triangles[k])));
   }
   return layout;
 }
@@ -160,7 +176,7 @@ void fillMesh(const ObjData& data, const AttributeLayout& layout,
     for (int k = 0; k < 3; ++k) {
       const std::size_t corner = 3 * f + kCornerOrder[k];
       mesh.positionIndices[3 * f + k] = static_cast<std::uint16_t>(triangles[corner].position - 1);
-      mesh.attributeIndices[3 * f + k] = static_cast<std::uint16_t>(layout.entryOfCorner[corner]);
+      mesh.attributeIndices[3 * f + k] = layout.entryOfCorner[corner];
     }
   }
 }
@@ -168,19 +184,30 @@ void fillMesh(const ObjData& data, const AttributeLayout& layout,
 }  // namespace
 
 bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::string& what) {
-  const std::vector<ObjCorner> triangles = triangulate(data, fanned);
-  const AttributeLayout layout = attributesShareNumbers(data) ? sharedNumbering(data, triangles)
-                                                              : entriesByFirstUse(data, triangles);
-  const std::size_t vertices = std::max(data.positionCount(), layout.normals.size() / 3);
+  // The size is known before any face is cut into triangles.
+  const bool shared = attributesShareNumbers(data);
+  const FirstUse entries = shared ? FirstUse{} : entriesInOrderOfFirstUse(data);
+  const std::size_t vertices =
+      std::max(data.positionCount(), shared ? std::max(data.texCoordCount(), data.normalCount())
+                                            : entries.firstCorner.size());
   if (vertices > kMaxVertices) {
     what = "the model needs " + std::to_string(vertices) +
            " vertices; a model file set holds at most " + std::to_string(kMaxVertices);
     return false;
   }
+  // A file of triangles alone is its own list of triangles.
+  const bool allTriangles = data.corners.size() == 3 * data.faceStarts.size();
+  std::vector<ObjCorner> cut;
+  if (!allTriangles) {
+    cut = triangulate(data, fanned);
+  }
+  const std::vector<ObjCorner>& triangles = allTriangles ? data.corners : cut;
   if (triangles.size() / 3 > 0xFFFFFFFFu) {
     what = "the model has more triangles than a model file set can count";
     return false;
   }
+  const AttributeLayout layout =
+      shared ? sharedNumbering(data, triangles) : entriesByFirstUse(data, entries, triangles);
   fillMesh(data, layout, triangles, vertices, mesh);
   return true;
 }

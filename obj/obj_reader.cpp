@@ -33,12 +33,37 @@ class Tokens {
   const char* last_;
 };
 
-// A piece of a line in double quotes, its control bytes (below 32 but tab,
-// and 127) written as \xNN so that none reaches a terminal raw.
+// The most bytes of a piece of a line that a message quotes: the rest of a
+// long one is cut off, so that no message is longer than a line.
+constexpr std::size_t kQuotedBytes = 60;
+
+// How much of `text` a message shows: all, or kQuotedBytes cut back to the
+// start of a UTF-8 character.
+std::size_t shownBytes(std::string_view text) {
+  if (text.size() <= kQuotedBytes) {
+    return text.size();
+  }
+  std::size_t length = kQuotedBytes;
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    --length;
+  }
+  return length;
+}
+
+// `text` as a message shows it, with "..." where it was cut.
+std::string cut(std::string_view text) {
+  const std::size_t shown = shownBytes(text);
+  return std::string(text.substr(0, shown)) + (shown < text.size() ? "..." : "");
+}
+
+// A piece of a line in double quotes, cut when long, its control bytes
+// (below 32 but tab, and 127) written as \xNN so that none reaches a
+// terminal raw.
 std::string quoted(std::string_view token) {
   static const char kHex[] = "0123456789abcdef";
+  const std::size_t shown = shownBytes(token);
   std::string text = "\"";
-  for (const char c : token) {
+  for (const char c : token.substr(0, shown)) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if ((byte < 32 && byte != '\t') || byte == 127) {
       text += "\\x";
@@ -48,7 +73,7 @@ std::string quoted(std::string_view token) {
       text += c;
     }
   }
-  return text + "\"";
+  return text + (shown < token.size() ? "\"..." : "\"");
 }
 
 bool isDigit(char c) {
@@ -183,7 +208,7 @@ bool resolveIndex(std::string_view text, std::size_t count, const char* kind, st
     return false;
   }
   if (magnitude > count) {
-    what = std::string(kind) + " index " + std::string(text) +
+    what = std::string(kind) + " index " + cut(text) +
            (negative ? " reaches back before the first of the " : " is beyond the ") +
            std::to_string(count) + " read so far";
     return false;
@@ -271,8 +296,8 @@ bool parseLine(const char* first, const char* last, std::size_t line, ObjData& d
              std::to_string(data.corners.size() - start);
       return false;
     }
-    data.faceStarts.push_back(start);
-    data.faceLines.push_back(line);
+    data.faceStarts.push_back(static_cast<std::uint32_t>(start));
+    data.faceLines.push_back(static_cast<std::uint32_t>(line));
     return true;
   }
   return true;  // a statement without use here
@@ -299,6 +324,45 @@ std::string notText(const std::string& text) {
   return std::string();
 }
 
+// Room for the faces that the text's lines beginning with "f" hold, their
+// corners counted as the words after it: so that the lists of a large model
+// are not copied as they grow, each copy needing twice their memory. (A
+// corner on a line continued by '\\' goes uncounted; its list then grows.)
+void reserveForFaces(const std::string& text, ObjData& data) {
+  std::size_t faces = 0;
+  std::size_t corners = 0;
+  bool atLineStart = true;
+  bool inFace = false;
+  bool inWord = false;
+  for (const char c : text) {
+    if (c == '\n' || c == '\r') {
+      atLineStart = true;
+      inFace = false;
+      inWord = false;
+      continue;
+    }
+    if (isSpace(c)) {
+      inWord = false;
+      continue;
+    }
+    if (atLineStart) {
+      atLineStart = false;
+      inFace = c == 'f';
+      faces += inFace ? 1 : 0;
+      inWord = true;  // the keyword, which is no corner
+      continue;
+    }
+    if (inFace && !inWord) {
+      corners += c == '#' ? 0 : 1;
+      inFace = c != '#';
+    }
+    inWord = true;
+  }
+  data.corners.reserve(corners);
+  data.faceStarts.reserve(faces);
+  data.faceLines.reserve(faces);
+}
+
 }  // namespace
 
 bool readObj(const std::string& text, ObjData& data, ObjError& error) {
@@ -308,6 +372,7 @@ bool readObj(const std::string& text, ObjData& data, ObjError& error) {
     error.what = "is not an OBJ text file (" + notObj + ")";
     return false;
   }
+  reserveForFaces(text, data);
   const char* at = text.data();
   const char* const end = at + text.size();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {  // UTF-8's byte order mark

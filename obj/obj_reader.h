@@ -43,10 +43,11 @@ struct ObjData {
   std::vector<float> normals;    // x, y, z each
   std::vector<ObjCorner> corners;
   // Where each face's corners begin in `corners`; a face ends where the next
-  // begins, the last at the end.
-  std::vector<std::size_t> faceStarts;
+  // begins, the last at the end. (32 bits hold them: a text below 4 GiB has
+  // fewer corners and lines.)
+  std::vector<std::uint32_t> faceStarts;
   // The line each face begins on, as error messages count lines.
-  std::vector<std::size_t> faceLines;
+  std::vector<std::uint32_t> faceLines;
 
   std::size_t positionCount() const { return positions.size() / 3; }
   std::size_t texCoordCount() const { return texCoords.size() / 2; }

@@ -42,7 +42,7 @@ TEST(ObjReader, ReadsTheStatementsItUsesAndSkipsTheRest) {
   EXPECT_TRUE(std::isnan(data.positions[8]));
   EXPECT_EQ(data.texCoords, (std::vector<float>{0.5f, 0, 0.25f, 0.75f}));
   EXPECT_EQ(data.normals, (std::vector<float>{0, 0, 1}));
-  ASSERT_EQ(data.faceStarts, (std::vector<std::size_t>{0, 3, 6, 9}));
+  ASSERT_EQ(data.faceStarts, (std::vector<std::uint32_t>{0, 3, 6, 9}));
   ASSERT_EQ(data.corners.size(), 13u);
   const auto corner = [&](std::size_t k) {
     const ObjCorner& c = data.corners[k];
@@ -116,7 +116,7 @@ struct BadLine {
   const char* name;
   std::string text;
   std::size_t line;
-  const char* what;
+  std::string what;
 };
 
 void PrintTo(const BadLine& c, std::ostream* os) {
@@ -155,6 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "number out of the float range: \"+3.5e38\""},
         BadLine{"ControlBytesEscaped", "v 1\x01\x1b[2J\x7f 2 3\n", 1,
                 "malformed number: \"1\\x01\\x1b[2J\\x7f\""},
+        // A long piece of a line is quoted up to 60 bytes, cut where a
+        // character begins.
+        BadLine{"LongTokenCut", "v 1 2 3\nv 1 " + std::string(100000, 'x') + " 3\n", 2,
+                "malformed number: \"" + std::string(60, 'x') + "\"..."},
+        BadLine{"LongTokenCutBeforeACharacter", "v 1 2 " + std::string(59, 'a') + "\xC3\xA9x\n", 1,
+                "malformed number: \"" + std::string(59, 'a') + "\"..."},
+        BadLine{"LongIndexCut", "v 0 0 0\nf 1 1 " + std::string(1000, '9') + "\n", 2,
+                "position index " + std::string(60, '9') + "... is beyond the 1 read so far"},
         BadLine{"MostNegativeIndex", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -9223372036854775808 2 3\n", 4,
                 "position index -9223372036854775808 reaches back before the first of the 3 read "
                 "so far"},
