@@ -16,8 +16,9 @@ class MemoryInputFile final : public InputFile {
   }
 
   bool read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& arrived) override {
-    arrived = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, bytes_.size()));
-    std::memcpy(buffer, bytes_.data(), arrived);
+    arrived = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, bytes_.size() - at_));
+    std::memcpy(buffer, bytes_.data() + at_, arrived);
+    at_ += arrived;
     return true;
   }
 
@@ -25,6 +26,7 @@ class MemoryInputFile final : public InputFile {
 
  private:
   const std::string& bytes_;
+  std::size_t at_ = 0;  // where the next read begins
 };
 
 class MemoryOutputFile final : public OutputFile {

@@ -1,5 +1,6 @@
 #include "model/whole_file.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -10,7 +11,8 @@ constexpr const char kCopyFailed[] = "Failed to copy file into memory\n";
 
 }  // namespace
 
-WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate) {
+WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate,
+                    const AcceptStart& acceptStart) {
   const std::unique_ptr<InputFile> file = files.openForReading(path);
   if (!file) {
     return WholeFile::kCannotOpen;
@@ -31,8 +33,20 @@ WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBy
     return result;
   }
   const std::uint32_t count = static_cast<std::uint32_t>(size);
+  std::uint8_t start[kStartBytes];
+  const std::uint32_t looked = acceptStart ? std::min(count, kStartBytes) : 0;
   std::uint32_t arrived = 0;
-  if (!file->read(allocate(count), count, arrived) || arrived != count) {
+  if (looked != 0 && (!file->read(start, looked, arrived) || arrived != looked)) {
+    file->close();
+    return WholeFile::kShortRead;
+  }
+  if (looked != 0 && !acceptStart(start, looked)) {
+    file->close();
+    return WholeFile::kRefused;
+  }
+  std::uint8_t* const buffer = allocate(count);
+  std::copy(start, start + looked, buffer);
+  if (!file->read(buffer + looked, count - looked, arrived) || arrived != count - looked) {
     file->close();
     return WholeFile::kShortRead;
   }
@@ -65,6 +79,7 @@ bool readWholeFile(Io& io, const std::string& path, std::unique_ptr<std::uint8_t
       io.messages << kCopyFailed;
       return false;
     case WholeFile::kCloseFailed:
+    case WholeFile::kRefused:  // not asked for here
       break;
   }
   return false;  // every byte is there, but the system reported an error

@@ -18,15 +18,24 @@ enum class WholeFile {
   kEmpty,        // no bytes
   kShortRead,    // the read failed or fell short
   kCloseFailed,  // every byte arrived, but closing reported an error
+  kRefused,      // its first bytes were refused (see AcceptStart)
 };
 
 // Gives the buffer for a file of `size` bytes (1 or more, below 4 GiB).
 using AllocateBytes = std::function<std::uint8_t*(std::uint32_t size)>;
 
+// Looks at the first kStartBytes bytes of a file (all of a smaller one)
+// before anything else is allocated or read; false refuses the file.
+constexpr std::uint32_t kStartBytes = 4096;
+using AcceptStart = std::function<bool(const std::uint8_t* bytes, std::uint32_t count)>;
+
 // Reads the file whole into what `allocate` gives, which is asked only once
-// the size is known to fit and the file is not empty. The file is closed
-// before the function returns, on every path.
-WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate);
+// the size is known to fit and the file is not empty. With `acceptStart`,
+// the file's start is read first and shown to it (two reads, then); without,
+// the file is read in one. The file is closed before the function returns,
+// on every path.
+WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate,
+                    const AcceptStart& acceptStart = nullptr);
 
 // On success `bytes` holds the whole file and `byteCount` its size. On failure
 // one message goes to io.messages:

@@ -303,27 +303,6 @@ bool parseLine(const char* first, const char* last, std::size_t line, ObjData& d
   return true;  // a statement without use here
 }
 
-// Why the bytes are no OBJ text: a byte order mark of UTF-16 or UTF-32, or a
-// NUL byte, which no text file holds; empty when they may be one.
-std::string notText(const std::string& text) {
-  const auto startsWith = [&text](const char* mark, std::size_t length) {
-    return text.compare(0, length, mark, length) == 0;
-  };
-  const char* const kSaveAsUtf8 = " text: save it as UTF-8";
-  if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4)) {
-    return std::string("UTF-32") + kSaveAsUtf8;
-  }
-  if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
-    return std::string("UTF-16") + kSaveAsUtf8;
-  }
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string::npos) {
-    return "binary bytes at offset " + std::to_string(nul) +
-           ": is it a model header? the OBJ file comes first";
-  }
-  return std::string();
-}
-
 // Room for the faces that the text's lines beginning with "f" hold, their
 // corners counted as the words after it: so that the lists of a large model
 // are not copied as they grow, each copy needing twice their memory. (A
@@ -365,11 +344,30 @@ void reserveForFaces(const std::string& text, ObjData& data) {
 
 }  // namespace
 
+std::string notObjText(std::string_view bytes) {
+  const auto startsWith = [bytes](const char* mark, std::size_t length) {
+    return bytes.substr(0, length) == std::string_view(mark, length);
+  };
+  const char* const kSaveAsUtf8 = " text: save it as UTF-8)";
+  const char* const kNotObj = "is not an OBJ text file (";
+  if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4)) {
+    return std::string(kNotObj) + "UTF-32" + kSaveAsUtf8;
+  }
+  if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+    return std::string(kNotObj) + "UTF-16" + kSaveAsUtf8;
+  }
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) {
+    return std::string(kNotObj) + "binary bytes at offset " + std::to_string(nul) +
+           ": is it a model header? the OBJ file comes first)";
+  }
+  return std::string();
+}
+
 bool readObj(const std::string& text, ObjData& data, ObjError& error) {
-  const std::string notObj = notText(text);
-  if (!notObj.empty()) {
+  error.what = notObjText(text);
+  if (!error.what.empty()) {
     error.line = 0;
-    error.what = "is not an OBJ text file (" + notObj + ")";
     return false;
   }
   reserveForFaces(text, data);

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One face corner, its numbers resolved to positive ones (from 1); 0 where
@@ -61,6 +62,11 @@ struct ObjError {
   std::size_t lastLine = 0;
   std::string what;
 };
+
+// Why bytes, a whole text or its start, are no OBJ text at all (a byte order
+// mark of UTF-16 or UTF-32, or a NUL byte, which no text holds), as a
+// message: "is not an OBJ text file (...)"; empty when they may be one.
+std::string notObjText(std::string_view bytes);
 
 // Reads the whole text. False on the first fault, which `error` describes.
 bool readObj(const std::string& text, ObjData& data, ObjError& error);

@@ -39,12 +39,24 @@ struct Failure {
 
 // Reads a whole file into `bytes`, or fails naming `shown` (the path as the
 // user wrote it). An empty file fails with `emptyMessage` when there is one.
+// With `refusal`, the file's start is read first, and the file is refused
+// with what `refusal` says of it, if anything, before the rest is read.
 void readOrFail(FileSystem& files, const std::string& path, const std::string& shown,
-                std::string& bytes, const char* emptyMessage) {
-  switch (readWhole(files, path, [&bytes](std::uint32_t size) {
-    bytes.assign(size, '\0');
-    return reinterpret_cast<std::uint8_t*>(&bytes[0]);
-  })) {
+                std::string& bytes, const char* emptyMessage,
+                std::string (*refusal)(std::string_view start) = nullptr) {
+  std::string refused;
+  const AcceptStart acceptStart = [&refused, refusal](const std::uint8_t* start,
+                                                      std::uint32_t count) {
+    refused = refusal(std::string_view(reinterpret_cast<const char*>(start), count));
+    return refused.empty();
+  };
+  switch (readWhole(
+      files, path,
+      [&bytes](std::uint32_t size) {
+        bytes.assign(size, '\0');
+        return reinterpret_cast<std::uint8_t*>(&bytes[0]);
+      },
+      refusal != nullptr ? acceptStart : nullptr)) {
     case WholeFile::kRead:
       return;
     case WholeFile::kCannotOpen:
@@ -57,6 +69,8 @@ void readOrFail(FileSystem& files, const std::string& path, const std::string& s
       return;
     case WholeFile::kTooLarge:
       throw Failure{shown, "is 4 GiB or larger; obj2beetle reads files below 4 GiB"};
+    case WholeFile::kRefused:
+      throw Failure{shown, refused};
     case WholeFile::kSizeUnknown:
     case WholeFile::kShortRead:
     case WholeFile::kCloseFailed:
@@ -269,7 +283,8 @@ Mesh readObjModel(FileSystem& files, const std::string& model, FannedFaces& fann
   ObjData data;
   {
     std::string text;
-    readOrFail(files, model, model, text, nullptr);
+    // A file that is no text at all is told from its start.
+    readOrFail(files, model, model, text, nullptr, notObjText);
     ObjError error;
     if (!readObj(text, data, error)) {
       throw Failure{model, error.what, error.line, error.lastLine};

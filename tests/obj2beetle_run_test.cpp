@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "model/byte_order.h"
+#include "model/whole_file.h"
 #include "startup/arguments.h"
 #include "tests/test_file_system.h"
+#include "tools/hostile_inputs.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -250,6 +253,16 @@ const Fault kFaults[] = {
                            8)),
      {"car.obj", "new.inf"},
      "obj2beetle: car.obj: is not an OBJ text file (UTF-16 text: save it as UTF-8)\n"},
+    // Told from its first bytes: a file that says it holds almost 4 GiB
+    // (a sparse one) is neither allocated nor read whole for that.
+    {"BinaryToldFromItsStart",
+     [](TestFileSystem& f) {
+       f.files["car.obj"] = std::string(kStartBytes, '\0');
+       f.sizeReports["car.obj"] = 0xFFFFFF00u;
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: car.obj: is not an OBJ text file (binary bytes at offset 0: is it a model "
+     "header? the OBJ file comes first)\n"},
     {"FourGiB",
      [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;
@@ -529,6 +542,61 @@ INSTANTIATE_TEST_SUITE_P(
             "obj2beetle: car.obj: values: 3 triangles as in the template, 1 split from one, 1 "
             "new one takes its nearest's\n"}),
     [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+// The values of the triangles of new.tri.
+std::vector<std::uint32_t> valuesOf(const std::string& tri) {
+  std::vector<std::uint32_t> values;
+  for (std::size_t at = 12; at < tri.size(); at += 16) {
+    std::uint32_t cursor = static_cast<std::uint32_t>(at);
+    values.push_back(readU32(reinterpret_cast<const std::uint8_t*>(tri.data()), cursor));
+  }
+  return values;
+}
+
+// Many template triangles equally near: the lowest numbered lends its value,
+// though the search does not look at them all.
+TEST_F(Obj2Beetle, OfManyEquallyNearTheFirstLendsItsValue) {
+  const ModelFileBytes model = encodeModel(identicalTriangles(5000));
+  files.files["old.inf"] = model.inf;
+  files.files["old.ver"] = model.ver;
+  files.files["old.tri"] = model.tri;
+  files.files["car.obj"] = movedCopiesObj(3);
+  ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
+  EXPECT_EQ(valuesOf(files.files["new.tri"]), (std::vector<std::uint32_t>{1, 1, 1}));
+}
+
+// A template of slivers that meet at one point, whose boxes all overlap
+// there, and a model of the same disk meshed anew: each new triangle lies on
+// one sliver and takes its value (its number round the fan), or, on the line
+// between two, one of theirs.
+TEST_F(Obj2Beetle, ATriangleOnOneOfManyOverlappingBoxesTakesItsValue) {
+  const std::size_t slivers = 2000;
+  const ModelFileBytes model = encodeModel(sliverFan(slivers));
+  files.files["old.inf"] = model.inf;
+  files.files["old.ver"] = model.ver;
+  files.files["old.tri"] = model.tri;
+  files.files["car.obj"] = diskGridObj(40);
+  ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
+  const std::string& tri = files.files["new.tri"];
+  const std::string& ver = files.files["new.ver"];
+  const std::vector<std::uint32_t> values = valuesOf(tri);
+  ASSERT_EQ(values.size(), 2u * 40 * 40);
+  const double pi = 3.14159265358979323846;
+  for (std::size_t f = 0; f < values.size(); ++f) {
+    double x = 0;
+    double y = 0;
+    for (int k = 0; k < 3; ++k) {
+      std::uint32_t cursor = static_cast<std::uint32_t>(16 * f + 4 * k);
+      std::uint32_t at = 20 * readU16(reinterpret_cast<const std::uint8_t*>(tri.data()), cursor);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(ver.data());
+      x += readF32(bytes, at) / 3;
+      y += readF32(bytes, at) / 3;
+    }
+    const double angle = std::atan2(y, x) + (y < 0 ? 2 * pi : 0);
+    const double sliver = angle / (2 * pi / static_cast<double>(slivers));
+    EXPECT_LE(std::fabs(values[f] + 0.5 - sliver), 1) << "triangle " << f;
+  }
+}
 
 // A template without triangles has no values to lend: every value is 0, and
 // that is said.
