@@ -4,7 +4,8 @@
 # library that links), not by a neighbouring file. Installing needs root;
 # without it, it names what is missing and fails (status 1). As root, a
 # failed installation fails too (status 1), after the tail of apt's output.
-#   scripts/setup.sh           the build tools, the test libraries and the locale sources
+#   scripts/setup.sh           the build tools, the test libraries, the locale sources and
+#                              ImageMagick (whose decoder the icon's test reads the PNG with)
 #   scripts/setup.sh format    clang-format, git and shellcheck, for the format and script
 #                              checks
 #   scripts/setup.sh windows   the MinGW-w64 cross compilers (x64 and x86) and Wine (64- and 32-bit)
@@ -61,6 +62,9 @@ missing() {
       { have localedef && [ -f /usr/share/i18n/charmaps/UTF-8.gz ] &&
         [ -f /usr/share/i18n/locales/de_DE ]; } || need+=(locales)
       have python3 || need+=(python3)
+      # The icon's PNG is checked with ImageMagick's decoder: by using it, for
+      # another program may answer to its name.
+      convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
       ;;
     format)
       have clang-format || need+=(clang-format)

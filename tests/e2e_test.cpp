@@ -42,9 +42,11 @@ TEST(Example, IconsAreWhatTheGeneratorMakes) {
 }
 
 // The icon's 256 pixel image is a PNG that a real decoder reads back as the
-// drawn pixels (ImageMagick, where the chooser tests installed it).
+// drawn pixels (ImageMagick, which the test command installs; a program of
+// another kind may answer to the name convert, so it is asked what it is).
 TEST_F(Converter, IconsLargeImageIsAPngOfTheDrawing) {
-  if (runProcess({"sh", "-c", "command -v convert"}, dir.string()).status != 0) {
+  const ProcessResult version = runProcess({"convert", "-version"}, dir.string());
+  if (version.status != 0 || version.out.find("ImageMagick") == std::string::npos) {
     GTEST_SKIP() << "ImageMagick is not installed";
   }
   const std::string icon = makeIcon(Icon::kConverter);
