@@ -27,6 +27,10 @@
 //   reordered  the same with the faces in reverse order, as an editor may
 //              write them, so that every value is found by its triangle's
 //              place, none by its number.
+// Then the way back on inputs as hard as the formats allow (see
+// tools/hostile_inputs.h), each timed against the normal case, obj2beetle
+// writing back the converter's OBJ of the 65,536-vertex torus with its
+// template, in the same runs.
 // Times are medians; each ratio is the median of the ratios of the runs,
 // which are interleaved. It first checks that the converter and the floor
 // write identical bytes,
@@ -48,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/hostile_inputs.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -133,6 +138,88 @@ long peakMemory(const std::string& helper, const std::string& converter, const s
 
 bool onPath(const char* program) {
   return timeProgram({"sh", "-c", std::string("command -v ") + program}, ".").ok;
+}
+
+// One input of the way back: its OBJ file, made whole or as the converter's
+// OBJ of the template with `more` after it, and its template, if any.
+struct WayBackCase {
+  const char* name;
+  std::string obj;
+  bool withTemplate = false;
+  GeneratedModel model;  // the template
+  std::string more;
+};
+
+std::vector<WayBackCase> wayBackCases() {
+  const auto alone = [](const char* name, std::string obj) {
+    return WayBackCase{name, std::move(obj), false, GeneratedModel{}, std::string()};
+  };
+  const auto over = [](const char* name, std::string obj, GeneratedModel model, std::string more) {
+    return WayBackCase{name, std::move(obj), true, std::move(model), std::move(more)};
+  };
+  return {
+      alone("one face of 16,002 corners, two zig-zags", zigzagFaceObj(16002)),
+      alone("one face of 1,065,000 corners round 65,536", repeatedCornersFaceObj(65536, 1065000)),
+      alone("one face of 1,065,000 corners over 70,000 positions",
+            repeatedCornersFaceObj(70000, 1065000)),
+      alone("a circle of 65,536 corners", circleFaceObj(65536, false)),
+      alone("a star of 65,536 corners", circleFaceObj(65536, true)),
+      over("32,768 identical template triangles, moved", movedCopiesObj(32768),
+           identicalTriangles(32768), ""),
+      over("8,000 new triangles inside a sphere of 80,000", "", makeSphere(200, 200),
+           trianglesInsideObj(8000)),
+      over("a disk meshed anew over a fan of 65,000 slivers", diskGridObj(180), sliverFan(65000),
+           ""),
+      over("262,144 template triangles of colliding keys", "", collidingTriangleKeys(262144), ""),
+  };
+}
+
+// Times obj2beetle on each hard input against the normal case, in turns.
+bool timeWayBack(const std::string& converter, const std::string& back, const std::string& work,
+                 int runs) {
+  const auto writeBack = [&](const std::string& obj, const std::string& templateHeader) {
+    for (const char* extension : kModelExtensions) {
+      unlink((work + "/back" + extension).c_str());
+    }
+    std::vector<std::string> command = {back, obj, "back.inf"};
+    if (!templateHeader.empty()) {
+      command.push_back(templateHeader);
+    }
+    return timeProgram(command, work);
+  };
+  if (!writeModelFiles(encodeModel(makeTorus(256, 256)), work + "/normal") ||
+      !timeProgram({converter, "normal.inf"}, work).ok) {
+    return false;
+  }
+  std::printf("\n%-54s %10s %10s %9s\n", "the way back on", "seconds", "normal", "÷ normal");
+  for (WayBackCase& c : wayBackCases()) {
+    const std::string stem = "hard";
+    std::string header;
+    if (c.withTemplate) {
+      header = stem + "-template.inf";
+      if (!writeModelFiles(encodeModel(c.model), work + "/" + stem + "-template")) {
+        return false;
+      }
+      if (c.obj.empty()) {
+        if (!timeProgram({converter, header}, work).ok) {
+          return false;
+        }
+        c.obj = readFile(work + "/" + stem + "-template.obj") + c.more;
+      }
+    }
+    std::ofstream(work + "/" + stem + ".obj", std::ios::binary) << c.obj;
+    std::vector<double> seconds, normal, ratios;
+    for (int run = 0; run < runs; ++run) {
+      const double n = writeBack("normal.obj", "normal.inf").seconds;
+      const double h = writeBack(stem + ".obj", header).seconds;
+      seconds.push_back(h);
+      normal.push_back(n);
+      ratios.push_back(h / n);
+    }
+    std::printf("%-54s %9.3fs %9.3fs %8.1fx\n", c.name, median(seconds), median(normal),
+                median(ratios));
+  }
+  return true;
 }
 
 }  // namespace
@@ -310,5 +397,9 @@ int main(int argc, char* argv[]) {
       "(%ld KiB); budget: largest input + arrays + 2 MiB; medians of %d runs (%d at 1K, %d at "
       "10K), ratios run by run%s\n",
       baselineKb, runs, 10 * runs, 3 * runs, haveAssimp ? "" : "; assimp not installed");
+  if (!back.empty() && !timeWayBack(converter, back, work, runs)) {
+    std::fprintf(stderr, "run_bench: the way back's hard inputs could not be made\n");
+    return 1;
+  }
   return 0;
 }

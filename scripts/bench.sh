@@ -2,7 +2,8 @@
 # Builds the converter and its benchmarks (Release) and runs them:
 # the whole conversion against its floor, the iostream writer and
 # `assimp export`, and obj2beetle writing the OBJ file back, on 1K to 1M
-# vertices; then the micro-benchmarks, and the Blender add-on against
+# vertices, and on the way back's hardest inputs against the normal case;
+# then the micro-benchmarks, and the Blender add-on against
 # Blender's own OBJ importer and exporter, and the page (Lighthouse, and the
 # largest models against the native converter).
 #   scripts/bench.sh [RUNS]     default 5 runs of each, interleaved

@@ -1,0 +1,47 @@
+// Inputs of the way back (OBJ files and templates) that are as hard as the
+// formats allow, each within a model file set's size: for the benchmark of
+// the way back and for its tests. Every face is written with its corners'
+// positions only ("f a b c ..."); positions that a template also holds are
+// written to six decimals, as the converter writes them.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tools/model_generator.h"
+
+// One face of `corners` corners (even) in the z = 0 plane: a band of width
+// 1 along two parallel zig-zags, every corner but the four at its ends a
+// sharp tooth, so that no corner is far from a line that cuts it off.
+std::string zigzagFaceObj(std::size_t corners);
+
+// One face of `corners` corners going round and round the `positions`
+// corners of a circle (it touches itself, so it can only be fanned).
+std::string repeatedCornersFaceObj(std::size_t positions, std::size_t corners);
+
+// One face of `corners` corners on a circle of radius 1, or, as a star,
+// with every other corner on a circle of radius 0.5.
+std::string circleFaceObj(std::size_t corners, bool star);
+
+// A template of `count` triangles that are one triangle, with values
+// 1, 2, ...; and a model of as many triangles, that triangle moved 0.5 along
+// z, which lies on none of them.
+GeneratedModel identicalTriangles(std::size_t count);
+std::string movedCopiesObj(std::size_t count);
+
+// New triangles, `count` of them, small and near the origin (inside a unit
+// sphere such as makeSphere's), numbered back from their own positions, to
+// go after an OBJ file's own lines.
+std::string trianglesInsideObj(std::size_t count);
+
+// A template that is a fan of `count` slivers round the origin (radius 1,
+// in the z = 0 plane), each with its own value; and a model of the disk
+// inside it meshed anew as a grid of `cells` by `cells` squares, none of
+// its triangles one of the fan's.
+GeneratedModel sliverFan(std::size_t count);
+std::string diskGridObj(std::size_t cells);
+
+// A template of 65,536 positions and `count` triangles whose keys, as a
+// hash table of the triangles' three position numbers multiplies and
+// shifts them, fall in one small run of its slots.
+GeneratedModel collidingTriangleKeys(std::size_t count);
