@@ -10,6 +10,7 @@
 #include "model/file_system_memory.h"
 #include "model/mesh.h"
 #include "model/open_model.h"
+#include "tools/hostile_inputs.h"
 #include "tools/model_generator.h"
 
 namespace {
@@ -48,6 +49,12 @@ int main(int argc, char* argv[]) {
       "\xEF\xBB\xBFv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1// 2// 3//\r\n",
       "v +1.5 \\\n1e-50 -1e-50\nv 0 1 0\nv 0 0 1\nf 1/ 2/ \\\r\n3/\n# C:\\\nf -1 -2 -3\n",
       std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n\0", 33),
+      // Faces that must be cut as drawn: corners on the lines of others in a
+      // tilted plane, teeth, a star.
+      "v -1 -1 -2.025\nv 2 -1 2.736\nv 2 0 3.174\nv 2 1 3.612\nv 0 1 0.438\nv 0 0 0\n"
+      "v -1 0 -1.587\nf 1 2 3 4 5 6 7\n",
+      zigzagFaceObj(24),
+      circleFaceObj(16, true),
       std::string("\xFF\xFEv\0 \0"
                   "0\0",
                   8),

@@ -7,8 +7,10 @@
 #   scripts/fuzz.sh -runs=N [TARGET]           a run of N executions instead
 # TARGET: loader (a model file set through the converter's run) or obj (an
 # OBJ file through obj2beetle's run, with the reader's tokens as a
-# dictionary, fuzz/obj.dict). JOBS above 1 runs that many fuzzing processes
-# side by side for the time given (libFuzzer's -fork).
+# dictionary, fuzz/obj.dict, on inputs up to 64 KiB, where an input that
+# takes more than 5 seconds is a finding: a way back slower than n log n
+# shows there). JOBS above 1 runs that many fuzzing processes side by side
+# for the time given (libFuzzer's -fork).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 limit=${1:-60}
@@ -19,7 +21,10 @@ case "$limit" in
 esac
 case "$target" in
   loader) fuzzer=loader_fuzzer seeder=make_fuzz_seeds corpus=corpus dict=() ;;
-  obj) fuzzer=obj_fuzzer seeder=make_obj_fuzz_seeds corpus=corpus-obj dict=("-dict=$PWD/fuzz/obj.dict") ;;
+  obj)
+    fuzzer=obj_fuzzer seeder=make_obj_fuzz_seeds corpus=corpus-obj
+    dict=("-dict=$PWD/fuzz/obj.dict" -max_len=65536 -timeout=5)
+    ;;
   *) echo "usage: scripts/fuzz.sh [SECONDS|-runs=N] [loader|obj] [JOBS]" >&2; exit 2 ;;
 esac
 jobs=()
