@@ -115,8 +115,7 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
     node.lowestNumber = std::min(node.lowestNumber, order_[k]);
   }
   for (int axis = 0; axis < 3; ++axis) {
-    node.centreLow[axis] = centreLow[axis];
-    node.centreHigh[axis] = centreHigh[axis];
+    node.centresMiddle[axis] = (centreLow[axis] + centreHigh[axis]) / 2;
   }
   if (last - first <= kLeafSize) {
     node.first = static_cast<std::uint32_t>(first);
@@ -154,8 +153,10 @@ bool NearestTriangle::find(const double point[3], double enough, std::size_t& tr
   if (nodes_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
     return false;
   }
-  // Nodes still to look into, the nearest box first; of boxes equally near,
-  // the one with its centres nearest, then the one with the lowest number.
+  // Nodes still to look into, the nearest box first; of boxes equally near
+  // (as all boxes that hold the point are), the one whose triangles' centres
+  // lie around the point most nearly, by the middle of their box, then the
+  // one with the lowest number.
   struct Pending {
     double box;
     double centres;
@@ -173,8 +174,12 @@ bool NearestTriangle::find(const double point[3], double enough, std::size_t& tr
   };
   const auto pending = [&](std::uint32_t at) {
     const Node& node = nodes_[at];
-    return Pending{squaredToBox(point, node.low, node.high),
-                   squaredToBox(point, node.centreLow, node.centreHigh), node.lowestNumber, at};
+    double middle = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double d = point[axis] - node.centresMiddle[axis];
+      middle += d * d;
+    }
+    return Pending{squaredToBox(point, node.low, node.high), middle, node.lowestNumber, at};
   };
   double best = std::numeric_limits<double>::infinity();
   std::uint32_t found = 0;

@@ -10,8 +10,9 @@
 // by the centre of a fan of slivers): there it stops after a bounded number
 // of nodes, with the nearest triangle of those it looked into (first the
 // leaf it reaches straight down, then nodes by their boxes' distance and
-// then their centres'), so that no point costs more than a few thousand
-// triangles' distances. A triangle within a given distance ends it at once.
+// then by the middle of their triangles' centres), so that no point costs
+// more than a few thousand triangles' distances. A triangle within a given
+// distance ends it at once.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,7 @@ class NearestTriangle {
   struct Node {
     double low[3];
     double high[3];
-    double centreLow[3];  // the box of the triangles' centres
-    double centreHigh[3];
+    double centresMiddle[3];     // the middle of the box of the triangles' centres
     std::uint32_t lowestNumber;  // of the node's triangles
     // A leaf holds `count` triangles of `order` from `first`; another node
     // has count 0 and its children at `first` and `first` + 1 of `nodes_`.
