@@ -1,20 +1,34 @@
 // The triangles' 32-bit values of a model written back, taken from the model
-// file set it was made from (the template) by where each triangle lies, not
-// by its number, since an editor may reorder, delete, split and add faces:
+// file set it was made from (the template) by where each triangle lies and
+// what texture it shows, not by its number, since an editor may reorder,
+// delete, split and add faces, and move, scale, turn and mirror the model or
+// a part of it. In this order:
 //
 // - A triangle with the same three positions as a template triangle (as the
 //   converter writes positions, to six decimals; its corners in any rotation
 //   but the same orientation) takes that triangle's value. Template
 //   triangles with the same corners are taken in their order.
+// - A triangle with the same three texture coordinates as a template
+//   triangle (as the converter writes them; in any order) is that triangle,
+//   moved: texture coordinates ride along with every move. Where several
+//   template triangles have them (mirrored or overlapping parts), the one
+//   nearest to where the triangle lies once its part is aligned with the
+//   template decides (the lowest numbered of those equally near).
+// - The alignment: each connected part of the new model (triangles that
+//   share positions) is mapped onto the template by the affine map that
+//   fits, by least squares, the corners of its triangles found without doubt
+//   by the two rules above; a part with too few of them takes the map of
+//   the whole model (see alignment.h).
 // - Any other triangle takes the value of the template triangle nearest to
-//   its centre (its corners' mean; the lowest numbered of those equally
-//   near). When that centre lies on a template triangle (within what six
-//   decimals round away), the triangle is a part of it (a subdivision, a
-//   cut, a quad turned on its other diagonal), and the first such triangle
-//   found gives the value; otherwise it is new geometry, which takes the
-//   value of the part it came from, as editors carry face attributes onto
-//   an extrusion. (Where many template triangles are about equally near,
-//   the search is bounded; see nearest_triangle.h.)
+//   its centre, aligned (its corners' mean; the lowest numbered of those
+//   equally near). When that centre lies on a template triangle (within what
+//   six decimals and the alignment round away), or its texture coordinates'
+//   centre lies in one template triangle's, the triangle is a part of it (a
+//   subdivision, a cut, a quad turned on its other diagonal), and the first
+//   such triangle found gives the value; otherwise it is new geometry, which
+//   takes the value of the part it came from, as editors carry face
+//   attributes onto an extrusion. (Where many template triangles are about
+//   equally near, the search is bounded; see nearest_triangle.h.)
 // - Without a template triangle to take from, the value is 0.
 #pragma once
 
@@ -24,16 +38,20 @@
 
 #include "model/mesh.h"
 
-// What a template lends the values: its positions and its triangles.
+// What a template lends the values: its positions, texture coordinates and
+// triangles.
 struct TemplateTriangles {
-  std::vector<float> positions;                // x, y, z per vertex
-  std::vector<std::uint16_t> positionIndices;  // three per triangle, as stored
-  std::vector<std::uint32_t> values;           // one per triangle
+  std::vector<float> positions;                 // x, y, z per vertex
+  std::vector<float> texCoords;                 // u, v per vertex
+  std::vector<std::uint16_t> positionIndices;   // three per triangle, as stored
+  std::vector<std::uint16_t> attributeIndices;  // three per triangle, as stored
+  std::vector<std::uint32_t> values;            // one per triangle
 };
 
 // How the values were found, triangle by triangle.
 struct ValueOrigins {
   std::size_t same = 0;     // a template triangle with the same corners
+  std::size_t texture = 0;  // a template triangle with the same texture coordinates
   std::size_t split = 0;    // lying on a template triangle
   std::size_t nearest = 0;  // new: the nearest template triangle's
   std::size_t none = 0;     // no template triangle to take from: 0

@@ -59,6 +59,15 @@ double squaredToTriangle(const double p[3], const double* a, const double* b, co
   return dot(d, d);
 }
 
+// Whether the triangle's corners turn the other way seen along `facing`.
+bool facesAgainst(const double* c, const double facing[3]) {
+  const double u[3] = {c[3] - c[0], c[4] - c[1], c[5] - c[2]};
+  const double v[3] = {c[6] - c[0], c[7] - c[1], c[8] - c[2]};
+  const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                       u[0] * v[1] - u[1] * v[0]};
+  return dot(n, facing) < 0;
+}
+
 // The squared distance from p to the box, 0 inside it.
 double squaredToBox(const double p[3], const double low[3], const double high[3]) {
   double sum = 0;
@@ -148,8 +157,8 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
   build(children + 1, middle, last, centres);
 }
 
-bool NearestTriangle::find(const double point[3], double enough, std::size_t& triangle,
-                           double& distance) const {
+bool NearestTriangle::find(const double point[3], const double* facing, double enough,
+                           std::size_t& triangle, double& distance) const {
   if (nodes_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
     return false;
   }
@@ -181,15 +190,21 @@ bool NearestTriangle::find(const double point[3], double enough, std::size_t& tr
     }
     return Pending{squaredToBox(point, node.low, node.high), middle, node.lowestNumber, at};
   };
-  double best = std::numeric_limits<double>::infinity();
+  double best = std::numeric_limits<double>::infinity();  // counted as farther when facing against
+  double bestTrue = best;                                 // the distance it has
   std::uint32_t found = 0;
   const auto searchLeaf = [&](const Node& node) {
     for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
       const std::uint32_t t = order_[k];
       const double* c = &corners_[9 * t];
-      const double d = squaredToTriangle(point, c, c + 3, c + 6);
+      const double plain = squaredToTriangle(point, c, c + 3, c + 6);
+      double d = plain;
+      if (facing != nullptr && facesAgainst(c, facing)) {
+        d = (std::sqrt(plain) + 2 * enough) * (std::sqrt(plain) + 2 * enough);
+      }
       if (d < best || (d == best && t < found)) {
         best = d;
+        bestTrue = plain;
         found = t;
       }
     }
@@ -230,6 +245,6 @@ bool NearestTriangle::find(const double point[3], double enough, std::size_t& tr
     return false;
   }
   triangle = found;
-  distance = std::sqrt(best);
+  distance = std::sqrt(bestTrue);
   return true;
 }

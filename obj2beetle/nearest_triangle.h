@@ -28,9 +28,14 @@ class NearestTriangle {
 
   // The triangle nearest to `point` (the lowest numbered of those equally
   // near; within the bound above), or the first found within `enough` of
-  // it, and its distance from it. False when there is none: no triangle, or
-  // a point that is not finite.
-  bool find(const double point[3], double enough, std::size_t& triangle, double& distance) const;
+  // it, and its distance from it. With a `facing` direction, a triangle
+  // that faces against it (its corners turn the other way seen along it)
+  // counts as farther by 2 `enough` when they are compared: of a face and
+  // the one it lies against (a wheel against the body), the one facing the
+  // same way is taken; the distance given is its own all the same. False
+  // when there is none: no triangle, or a point that is not finite.
+  bool find(const double point[3], const double* facing, double enough, std::size_t& triangle,
+            double& distance) const;
 
  private:
   struct Node {

@@ -140,24 +140,28 @@ TemplateTriangles readTemplateTriangles(FileSystem& files, const ModelFileNames&
     // Indices of 16 bits reach no further.
     const std::size_t used = std::min<std::size_t>(vertices, kMaxVertices);
     from.positions.resize(3 * used);
+    from.texCoords.resize(2 * used);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(ver.data());
     for (std::size_t v = 0; v < used; ++v) {
       std::uint32_t cursor = static_cast<std::uint32_t>(kVertexRecordSize * v);
       for (int axis = 0; axis < 3; ++axis) {
         from.positions[3 * v + axis] = readF32(bytes, cursor);
       }
+      from.texCoords[2 * v] = readF32(bytes, cursor);
+      from.texCoords[2 * v + 1] = readF32(bytes, cursor);
     }
   }
   const std::string tri =
       readTemplateCompanion(files, set, kTriangleFile, faces, kTriangleRecordSize, "triangles");
   from.positionIndices.resize(3 * std::size_t{faces});
+  from.attributeIndices.resize(3 * std::size_t{faces});
   from.values.resize(faces);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(tri.data());
   for (std::size_t f = 0; f < faces; ++f) {
     std::uint32_t cursor = static_cast<std::uint32_t>(kTriangleRecordSize * f);
     for (int k = 0; k < 3; ++k) {
       from.positionIndices[3 * f + k] = readU16(bytes, cursor);
-      readU16(bytes, cursor);  // the attribute index
+      from.attributeIndices[3 * f + k] = readU16(bytes, cursor);
     }
     from.values[f] = readU32(bytes, cursor);
   }
@@ -183,7 +187,8 @@ void applyTemplateValues(FileSystem& files, const std::string& path, const std::
   }
   notes << "obj2beetle: " << shownName(model)
         << ": values: " << counted(origins.same, "triangle", "triangles") << " as in the template, "
-        << origins.split << " split from one, "
+        << origins.texture << " by " << (origins.texture == 1 ? "its" : "their")
+        << " texture coordinates, " << origins.split << " split from one, "
         << counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
   if (origins.none != 0) {
     notes << ", "
@@ -191,6 +196,16 @@ void applyTemplateValues(FileSystem& files, const std::string& path, const std::
                      "have no template triangle and are 0");
   }
   notes << '\n';
+  // Taken from the nearest, a value is a guess: said plainly when it is
+  // more than one in ten.
+  if (origins.nearest * 10 > mesh.faceCount) {
+    notes << "obj2beetle: " << shownName(model) << ": " << origins.nearest << " of "
+          << counted(mesh.faceCount, "triangle", "triangles")
+          << (origins.nearest == 1
+                  ? " lies on no template triangle and has new texture coordinates; it took "
+                  : " lie on no template triangle and have new texture coordinates; each took ")
+          << "the value of the nearest, which may be wrong\n";
+  }
 }
 
 // Writes the four files: each whole into a new file beside its name, then,

@@ -88,6 +88,52 @@ GeneratedModel makeCube() {
   return model;
 }
 
+GeneratedModel makeBuggy() {
+  // Each part: a cube scaled and moved, its texture a cell of its own in a
+  // grid of 8 by 8 (its six sides six strips of the cell apart), but for the
+  // wheels on the right, which show the texture of the wheels on the left.
+  struct Part {
+    Vec3 size;
+    Vec3 centre;
+    int cell;
+  };
+  const Part parts[] = {
+      {{2.0f, 0.9f, 0.5f}, {0, 0, 0.6f}, 0},           // the body
+      {{0.35f, 0.15f, 0.35f}, {1.3f, 1.05f, 0.35f}, 1},  // front left
+      {{0.35f, 0.15f, 0.35f}, {-1.3f, 1.05f, 0.35f}, 2},  // rear left
+      {{0.35f, 0.15f, 0.35f}, {1.3f, -1.05f, 0.35f}, 1},  // front right
+      {{0.35f, 0.15f, 0.35f}, {-1.3f, -1.05f, 0.35f}, 2},  // rear right
+      {{0.15f, 0.8f, 0.05f}, {-1.9f, 0, 1.4f}, 3},        // the spoiler
+  };
+  const GeneratedModel cube = makeCube();
+  GeneratedModel model;
+  for (std::size_t p = 0; p < sizeof parts / sizeof parts[0]; ++p) {
+    const Part& part = parts[p];
+    const auto first = static_cast<std::uint16_t>(model.vertices.size());
+    for (std::size_t k = 0; k < cube.vertices.size(); ++k) {
+      GeneratedVertex v = cube.vertices[k];
+      v.x = part.centre.x + part.size.x * v.x;
+      v.y = part.centre.y + part.size.y * v.y;
+      v.z = part.centre.z + part.size.z * v.z;
+      const float side = static_cast<float>(k / 4);  // four corners a side
+      // A margin round each side's strip, as texture islands have.
+      v.u = (static_cast<float>(part.cell % 8) + (side + 0.1f + 0.8f * v.u) / 6) / 8;
+      v.v = (static_cast<float>(part.cell / 8) + 0.1f + 0.8f * v.v) / 8;
+      model.vertices.push_back(v);
+    }
+    for (const GeneratedTriangle& t : cube.triangles) {
+      GeneratedTriangle moved = t;
+      for (int k = 0; k < 3; ++k) {
+        moved.position[k] = static_cast<std::uint16_t>(first + t.position[k]);
+        moved.attribute[k] = static_cast<std::uint16_t>(first + t.attribute[k]);
+      }
+      moved.value = static_cast<std::uint32_t>(0x100 * (p + 1) + t.value);
+      model.triangles.push_back(moved);
+    }
+  }
+  return model;
+}
+
 GeneratedModel makeExtremes() {
   const std::uint32_t bits[] = {
       0x7F7FFFFF, 0xFF7FFFFF, 0x4F800000, 0xCF800001, 0x5F000000, 0x7F800000,

@@ -49,6 +49,12 @@ GeneratedModel makeTorus(std::uint32_t rings, std::uint32_t segments);
 // beyond 65,536 vertices). The same seed gives the same model.
 GeneratedModel makeScatter(std::uint32_t vertexCount, std::uint32_t seed);
 
+// A buggy of six parts apart (a body, four wheels, a spoiler), each a box of
+// 24 vertices and 12 triangles, with texture coordinates of its own, but
+// that the right wheels show those of the left ones (as mirrored parts do);
+// triangle t of part p has the value 0x100 (p + 1) + t.
+GeneratedModel makeBuggy();
+
 // 25 vertices and 8 triangles whose every value is one a formatter
 // gets wrong most easily: the largest floats and 2^32 and beyond, both
 // infinities, NaNs of both signs with payloads, subnormals, negative zero,
