@@ -55,6 +55,14 @@ class Obj2Beetle : public testing::Test {
     return found;
   }
 
+  // The template's three files that obj2beetle reads, as old.inf and its
+  // companions.
+  void putTemplate(const ModelFileBytes& set) {
+    files.files["old.inf"] = set.inf;
+    files.files["old.ver"] = set.ver;
+    files.files["old.tri"] = set.tri;
+  }
+
   TestFileSystem files;
   std::ostringstream output;
   std::ostringstream errors;
@@ -563,9 +571,7 @@ std::vector<std::uint32_t> valuesOf(const std::string& tri) {
 // though the search does not look at them all.
 TEST_F(Obj2Beetle, OfManyEquallyNearTheFirstLendsItsValue) {
   const ModelFileBytes model = encodeModel(identicalTriangles(5000));
-  files.files["old.inf"] = model.inf;
-  files.files["old.ver"] = model.ver;
-  files.files["old.tri"] = model.tri;
+  putTemplate(model);
   files.files["car.obj"] = movedCopiesObj(3);
   ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
   EXPECT_EQ(valuesOf(files.files["new.tri"]), (std::vector<std::uint32_t>{1, 1, 1}));
@@ -578,9 +584,7 @@ TEST_F(Obj2Beetle, OfManyEquallyNearTheFirstLendsItsValue) {
 TEST_F(Obj2Beetle, ATriangleOnOneOfManyOverlappingBoxesTakesItsValue) {
   const std::size_t slivers = 2000;
   const ModelFileBytes model = encodeModel(sliverFan(slivers));
-  files.files["old.inf"] = model.inf;
-  files.files["old.ver"] = model.ver;
-  files.files["old.tri"] = model.tri;
+  putTemplate(model);
   files.files["car.obj"] = diskGridObj(40);
   ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
   const std::string& tri = files.files["new.tri"];
@@ -721,9 +725,7 @@ TEST_P(Moves, KeepEveryValue) {
   const auto& [move, reorder] = GetParam();
   const GeneratedModel buggy = makeBuggy();
   const ModelFileBytes set = encodeModel(buggy);
-  files.files["old.inf"] = set.inf;
-  files.files["old.ver"] = set.ver;
-  files.files["old.tri"] = set.tri;
+  putTemplate(set);
   std::vector<std::size_t> kept;
   files.files["car.obj"] = edited(convertedObj(set), move.move, move.mirror, reorder, kept);
   ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
@@ -747,9 +749,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Moves, testing::Combine(testing::ValuesIn(kMoves
 TEST_F(Obj2Beetle, AScaledModelCutIntoPiecesKeepsItsValues) {
   const GeneratedModel buggy = makeBuggy();
   const ModelFileBytes set = encodeModel(buggy);
-  files.files["old.inf"] = set.inf;
-  files.files["old.ver"] = set.ver;
-  files.files["old.tri"] = set.tri;
+  putTemplate(set);
   std::vector<std::size_t> kept;
   const std::string scaled = edited(
       convertedObj(set), [](double* p, std::size_t) { p[0] *= 1.1; }, false, false, kept);
@@ -822,9 +822,7 @@ TEST_F(Obj2Beetle, AScaledModelCutIntoPiecesKeepsItsValues) {
 // and the run says plainly that they may be wrong.
 TEST_F(Obj2Beetle, AMovedModelWithoutTextureCoordinatesIsWarnedOf) {
   const ModelFileBytes set = encodeModel(makeBuggy());
-  files.files["old.inf"] = set.inf;
-  files.files["old.ver"] = set.ver;
-  files.files["old.tri"] = set.tri;
+  putTemplate(set);
   std::vector<std::size_t> kept;
   std::string obj;
   std::istringstream in(edited(
