@@ -26,7 +26,10 @@
 //              model as its template;
 //   reordered  the same with the faces in reverse order, as an editor may
 //              write them, so that every value is found by its triangle's
-//              place, none by its number.
+//              place, none by its number;
+//   scaled     the same with the model scaled by 1.1 along x, so that every
+//              value is found by its texture coordinates, and the model
+//              aligned with the template.
 // Then the way back on inputs as hard as the formats allow (see
 // tools/hostile_inputs.h), each timed against the normal case, obj2beetle
 // writing back the converter's OBJ of the 65,536-vertex torus with its
@@ -262,9 +265,10 @@ int main(int argc, char* argv[]) {
   writeModelFiles({encodeHeader(0, 0), "", "", ""}, work + "/empty");
   const long baselineKb = peakMemory(peakHelper, converter, "empty.inf", work);
 
-  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %9s %9s %10s %10s %10s\n", "vertices",
-              "model", "lines", "bytes", "converter", "floor", "conv/flr", "conv/inpl", "ios/conv",
-              "asmp/conv", "back/conv", "reord/conv", "us/line", "peak KiB", "budget KiB");
+  std::printf("%-8s %-8s %9s %11s %10s %10s %9s %9s %9s %9s %9s %9s %9s %10s %10s %10s\n",
+              "vertices", "model", "lines", "bytes", "converter", "floor", "conv/flr", "conv/inpl",
+              "ios/conv", "asmp/conv", "back/conv", "reord/conv", "scal/conv", "us/line",
+              "peak KiB", "budget KiB");
   for (const Size& size : kSizes) {
     for (const Kind& kind : kKinds) {
       std::string key = size.name;
@@ -312,10 +316,12 @@ int main(int argc, char* argv[]) {
       // Small models run more often, since each of their runs is short.
       const int repeats = runs * (lines < 10000 ? 10 : lines < 100000 ? 3 : 1);
       std::vector<double> conv, flr, convByFloor, convByInPlace, iosByConv, asmpByConv, backByConv,
-          reorderedByConv;
+          reorderedByConv, scaledByConv;
       const bool writeBack = !back.empty() && model.vertices.size() <= 65536;
       const std::vector<std::string> backRun = {back, stem + ".reference.obj", "back.inf",
                                                 stem + ".inf"};
+      const std::vector<std::string> scaledRun = {back, stem + ".scaled.obj", "back.inf",
+                                                  stem + ".inf"};
       const std::vector<std::string> reorderedRun = {back, stem + ".reordered.obj", "back.inf",
                                                      stem + ".inf"};
       if (writeBack) {
@@ -332,6 +338,23 @@ int main(int argc, char* argv[]) {
           reordered += *face;
         }
         std::ofstream(work + "/" + stem + ".reordered.obj", std::ios::binary) << reordered;
+        // Every x of the positions times 1.1, all else as it was.
+        std::string scaled;
+        for (std::size_t at = 0; at < reference.size();) {
+          const std::size_t end = reference.find("\r\n", at) + 2;
+          if (reference.compare(at, 2, "v ") == 0) {
+            char* next = nullptr;
+            const double x = std::strtod(reference.c_str() + at + 2, &next);
+            char text[64];
+            std::snprintf(text, sizeof text, "v %.6f", 1.1 * x);
+            scaled += text;
+            scaled.append(next, static_cast<std::size_t>(reference.c_str() + end - next));
+          } else {
+            scaled.append(reference, at, end - at);
+          }
+          at = end;
+        }
+        std::ofstream(work + "/" + stem + ".scaled.obj", std::ios::binary) << scaled;
       }
       for (int run = 0; run < repeats; ++run) {
         double c;
@@ -358,12 +381,14 @@ int main(int argc, char* argv[]) {
           };
           const Timing timing = writeBackOnce(backRun);
           const Timing reorderedTiming = writeBackOnce(reorderedRun);
-          if (!timing.ok || !reorderedTiming.ok) {
+          const Timing scaledTiming = writeBackOnce(scaledRun);
+          if (!timing.ok || !reorderedTiming.ok || !scaledTiming.ok) {
             std::fprintf(stderr, "run_bench: obj2beetle failed\n");
             return 1;
           }
           backByConv.push_back(timing.seconds / c);
           reorderedByConv.push_back(reorderedTiming.seconds / c);
+          scaledByConv.push_back(scaledTiming.seconds / c);
         }
         if (haveAssimp) {
           asmpByConv.push_back(
@@ -381,12 +406,12 @@ int main(int argc, char* argv[]) {
         return have ? std::to_string(median(values)).substr(0, 4) + "x" : std::string("-");
       };
       std::printf(
-          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.3fx %8.2fx %9s %9s %9s %10.3f %10ld "
+          "%-8s %-8s %9zu %11zu %9.4fs %9.4fs %8.3fx %8.3fx %8.2fx %9s %9s %9s %9s %10.3f %10ld "
           "%10.0f\n",
           size.name, kind.name, lines, reference.size(), c, median(flr), median(convByFloor),
           median(convByInPlace), median(iosByConv), ratio(haveAssimp, asmpByConv).c_str(),
           ratio(writeBack, backByConv).c_str(), ratio(writeBack, reorderedByConv).c_str(),
-          c / lines * 1e6, peakKb - baselineKb, budgetKb);
+          ratio(writeBack, scaledByConv).c_str(), c / lines * 1e6, peakKb - baselineKb, budgetKb);
       if (!sameText) {
         std::printf("         (the iostream writer's text differs from the converter's)\n");
       }

@@ -1,6 +1,7 @@
 #include "obj/obj_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "obj/float_text.h"
@@ -305,37 +306,31 @@ bool parseLine(const char* first, const char* last, std::size_t line, ObjData& d
 
 // Room for the faces that the text's lines beginning with "f" hold, their
 // corners counted as the words after it: so that the lists of a large model
-// are not copied as they grow, each copy needing twice their memory. (A
-// corner on a line continued by '\\' goes uncounted; its list then grows.)
+// are not copied as they grow, each copy needing twice their memory. Lines
+// are found by their LF, so that the others cost a search for it alone. (A
+// corner on a line continued by '\\', or in a file whose lines end in CR
+// alone, goes uncounted; its list then grows.)
 void reserveForFaces(const std::string& text, ObjData& data) {
   std::size_t faces = 0;
   std::size_t corners = 0;
-  bool atLineStart = true;
-  bool inFace = false;
-  bool inWord = false;
-  for (const char c : text) {
-    if (c == '\n' || c == '\r') {
-      atLineStart = true;
-      inFace = false;
-      inWord = false;
-      continue;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
+    const char* lineEnd = found != nullptr ? static_cast<const char*>(found) : end;
+    while (at < lineEnd && isSpace(*at)) {
+      ++at;
     }
-    if (isSpace(c)) {
-      inWord = false;
-      continue;
+    if (lineEnd - at > 1 && at[0] == 'f' && isSpace(at[1])) {
+      ++faces;
+      bool inWord = false;
+      for (const char* c = at + 1; c < lineEnd && *c != '#'; ++c) {
+        const bool word = !isSpace(*c) && *c != '\r';
+        corners += word && !inWord ? 1 : 0;
+        inWord = word;
+      }
     }
-    if (atLineStart) {
-      atLineStart = false;
-      inFace = c == 'f';
-      faces += inFace ? 1 : 0;
-      inWord = true;  // the keyword, which is no corner
-      continue;
-    }
-    if (inFace && !inWord) {
-      corners += c == '#' ? 0 : 1;
-      inFace = c != '#';
-    }
-    inWord = true;
+    at = lineEnd + 1;
   }
   data.corners.reserve(corners);
   data.faceStarts.reserve(faces);

@@ -375,8 +375,15 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
     double to[3];
   };
   std::vector<Pair> pairs;
+  // Each corner once: a vertex has as many corners as triangles meet there.
+  std::vector<bool> paired(mesh.vertexCount, false);
   for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
     for (int k = 0; k < 3; ++k) {
+      const std::uint16_t entry = mesh.attributeIndices[3 * f + k];
+      if (paired[entry]) {
+        continue;
+      }
+      paired[entry] = true;
       Pair pair;
       pair.part = partOf[f];
       const std::uint16_t corner = mesh.positionIndices[3 * f + k];
@@ -543,8 +550,8 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
     }
   }
   const double textureTolerance = roundingTolerance(from.texCoords);
-  const NearestTriangle nearest(std::move(corners));
-  const NearestTriangle onTexture(std::move(textureCorners));
+  const NearestTriangle nearest(std::move(corners), rest.size());
+  const NearestTriangle onTexture(std::move(textureCorners), rest.size());
   for (const std::uint32_t f : rest) {
     double centre[3];
     alignedCentre(f, centre);

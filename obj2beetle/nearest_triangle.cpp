@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t kLeafSize = 4;
+constexpr std::size_t kSearchesForATree = 32;
 // The most nodes a search takes from its queue after its first leaf: in
 // a tree of a million triangles a search with a clear nearest needs about 50.
 constexpr std::size_t kNodeBudget = 256;
@@ -82,7 +83,8 @@ double squaredToBox(const double p[3], const double low[3], const double high[3]
 
 }  // namespace
 
-NearestTriangle::NearestTriangle(std::vector<double> corners) : corners_(std::move(corners)) {
+NearestTriangle::NearestTriangle(std::vector<double> corners, std::size_t searches)
+    : corners_(std::move(corners)) {
   const std::size_t count = corners_.size() / 9;
   std::vector<double> centres(3 * count);
   for (std::size_t t = 0; t < count; ++t) {
@@ -94,7 +96,8 @@ NearestTriangle::NearestTriangle(std::vector<double> corners) : corners_(std::mo
       }
     }
   }
-  if (!order_.empty()) {
+  // A few searches look at every triangle, in less time than a tree takes.
+  if (!order_.empty() && searches > kSearchesForATree) {
     nodes_.resize(1);
     build(0, 0, order_.size(), centres);
   }
@@ -159,7 +162,7 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
 
 bool NearestTriangle::find(const double point[3], const double* facing, double enough,
                            std::size_t& triangle, double& distance) const {
-  if (nodes_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
+  if (order_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
     return false;
   }
   // Nodes still to look into, the nearest box first; of boxes equally near
@@ -193,8 +196,8 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
   double best = std::numeric_limits<double>::infinity();  // counted as farther when facing against
   double bestTrue = best;                                 // the distance it has
   std::uint32_t found = 0;
-  const auto searchLeaf = [&](const Node& node) {
-    for (std::uint32_t k = node.first; k < node.first + node.count; ++k) {
+  const auto search = [&](std::size_t first, std::size_t count) {
+    for (std::size_t k = first; k < first + count; ++k) {
       const std::uint32_t t = order_[k];
       const double* c = &corners_[9 * t];
       const double plain = squaredToTriangle(point, c, c + 3, c + 6);
@@ -209,6 +212,12 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
       }
     }
   };
+  if (nodes_.empty()) {
+    search(0, order_.size());
+    triangle = found;
+    distance = std::sqrt(bestTrue);
+    return true;
+  }
   // First straight down to the leaf that comes first, for a best so far;
   // the nodes passed by wait in the queue.
   std::priority_queue<Pending> queue;
@@ -220,7 +229,7 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
     queue.push(leftFirst ? right : left);
     at = leftFirst ? left.node : right.node;
   }
-  searchLeaf(nodes_[at]);
+  search(nodes_[at].first, nodes_[at].count);
   const double near = enough * enough;
   for (std::size_t taken = 0; !queue.empty() && taken < kNodeBudget && !(best <= near); ++taken) {
     const Pending next = queue.top();
@@ -238,7 +247,7 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
       queue.push(pending(node.first));
       queue.push(pending(node.first + 1));
     } else {
-      searchLeaf(node);
+      search(node.first, node.count);
     }
   }
   if (!(best < std::numeric_limits<double>::infinity())) {

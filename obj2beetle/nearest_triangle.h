@@ -24,7 +24,10 @@ class NearestTriangle {
   // `corners` holds nine coordinates per triangle: x, y, z of its three
   // corners; the triangles are numbered from 0 in that order. Triangles
   // with a coordinate that is not finite are never found.
-  explicit NearestTriangle(std::vector<double> corners);
+  // `searches` is about how many searches will follow: for a few, no tree
+  // is built, and each search looks at every triangle (and finds the
+  // nearest, unbounded).
+  NearestTriangle(std::vector<double> corners, std::size_t searches);
 
   // The triangle nearest to `point` (the lowest numbered of those equally
   // near; within the bound above), or the first found within `enough` of

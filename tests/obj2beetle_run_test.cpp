@@ -572,9 +572,10 @@ std::vector<std::uint32_t> valuesOf(const std::string& tri) {
 TEST_F(Obj2Beetle, OfManyEquallyNearTheFirstLendsItsValue) {
   const ModelFileBytes model = encodeModel(identicalTriangles(5000));
   putTemplate(model);
-  files.files["car.obj"] = movedCopiesObj(3);
+  // Enough of them that the search goes through its tree.
+  files.files["car.obj"] = movedCopiesObj(100);
   ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
-  EXPECT_EQ(valuesOf(files.files["new.tri"]), (std::vector<std::uint32_t>{1, 1, 1}));
+  EXPECT_EQ(valuesOf(files.files["new.tri"]), std::vector<std::uint32_t>(100, 1));
 }
 
 // A template of slivers that meet at one point, whose boxes all overlap
