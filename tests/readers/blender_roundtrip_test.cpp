@@ -192,6 +192,44 @@ TEST_F(InBlender, ValuesFollowTheirTriangles) {
   EXPECT_TRUE(reordered) << "Blender kept the order: the test shows nothing";
 }
 
+// The buggy scaled along x and a wheel moved out in Blender: no triangle lies
+// where it lay, but every one written back, moved back by hand, lies on a
+// template triangle of its value, found by its texture coordinates.
+TEST_F(InBlender, ValuesSurviveAScaleAndAWheelMoved) {
+  if (!haveBlender()) {
+    GTEST_SKIP() << "blender is not installed";
+  }
+  const ProcessResult back = editedAndWrittenBack(makeBuggy(), "blender_move.py");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_NE(back.err.find(" by their texture coordinates, 0 split from one, 0 new ones take"),
+            std::string::npos)
+      << back.err;
+  EXPECT_EQ(back.err.find("may be wrong"), std::string::npos) << back.err;
+
+  const Triangles original = trianglesOf(dir / "car");
+  const Triangles written = trianglesOf(dir / "back");
+  ASSERT_EQ(written.values.size(), original.values.size());
+  for (std::size_t f = 0; f < written.values.size(); ++f) {
+    std::array<double, 3> centre = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      for (int axis = 0; axis < 3; ++axis) {
+        centre[axis] += written.positions[3 * written.corners[f][k] + axis] / 3.0;
+      }
+    }
+    // Moved back: the wheel in, then the scale undone.
+    if (centre[1] > 1.3 && centre[0] > 0) {
+      centre[1] -= 0.5;
+    }
+    centre[0] /= 1.1;
+    bool found = false;
+    for (std::size_t g = 0; g < original.values.size() && !found; ++g) {
+      found = liesOn(original, g, centre, 1e-4) && written.values[f] == original.values[g];
+    }
+    EXPECT_TRUE(found) << "triangle " << f << " (value " << written.values[f]
+                       << ") lies on no template triangle of its value";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Models, ThroughBlender,
     testing::Values(Model{"Cube", makeCube}, Model{"Sphere", [] { return makeSphere(12, 24); }},

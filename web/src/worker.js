@@ -256,9 +256,16 @@ function writeBack(module, files, post) {
       const result = {
         name,
         messages,
+        // Without a template, the values and the header's unknown bytes are
+        // not there to keep: said first, in plain words.
+        notice:
+          status === 0 && !template
+            ? "Written without a template: every triangle's value is 0 and the header holds " +
+              'only its counts. Add the four files of the model it was made from to keep them.'
+            : undefined,
         quiet: template
           ? `Written with ${template} as the template.`
-          : 'Written without a template.',
+          : 'Written without a message.',
         downloads,
       };
       const shown = status === 0 ? writtenPage(module, written) : null;

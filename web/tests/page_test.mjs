@@ -1049,13 +1049,36 @@ pageTest("OBJ files written back are obj2beetle's, with and without a template",
         '',
       ].join('\n'),
     );
+    // The ball scaled by 1.1 along x, its template a copy of the ball's set:
+    // its values go by the texture coordinates.
+    for (const extension of ['.inf', ...companions]) {
+      fs.copyFileSync(path.join(dir, `ball${extension}`), path.join(dir, `scaled${extension}`));
+    }
+    fs.writeFileSync(
+      path.join(dir, 'scaled.obj'),
+      lines
+        .map((l) => {
+          if (!l.startsWith('v ')) {
+            return l;
+          }
+          const [, x, y, z] = l.split(' ');
+          return `v ${(1.1 * Number(x)).toFixed(6)} ${y} ${z}`;
+        })
+        .join('\r\n'),
+    );
     const expected = [
       nativeWriteBack(dir, 'edited.obj'),
       nativeWriteBack(dir, 'mac.obj'),
       nativeWriteBack(dir, 'sphere.obj', 'sphere.inf'),
       nativeWriteBack(dir, 'ball.obj', 'ball.inf'),
       nativeWriteBack(dir, 'continued.obj'),
+      nativeWriteBack(dir, 'scaled.obj', 'scaled.inf'),
     ];
+    expect(
+      expected[5].messages.includes(' by their texture coordinates, ') &&
+        !expected[5].messages.includes('may be wrong'),
+      `obj2beetle said ${JSON.stringify(expected[5].messages)} of the scaled ball`,
+    );
     expect(
       expected[1].status === 0 && expected[1].files.length === 4,
       'obj2beetle did not write the CR-only file back',
@@ -1069,7 +1092,14 @@ pageTest("OBJ files written back are obj2beetle's, with and without a template",
       expected[4].status === 0 && expected[4].files[0][1].equals(expected[0].files[0][1]),
       'obj2beetle did not write the continued face back',
     );
-    for (const folderName of ['out-edited', 'out-mac', 'out-sphere', 'out-ball', 'out-continued']) {
+    for (const folderName of [
+      'out-edited',
+      'out-mac',
+      'out-sphere',
+      'out-ball',
+      'out-continued',
+      'out-scaled',
+    ]) {
       fs.rmSync(path.join(dir, folderName), { recursive: true });
     }
     await upload(
@@ -1084,6 +1114,15 @@ pageTest("OBJ files written back are obj2beetle's, with and without a template",
     expect(
       quiet.includes('with sphere.inf as the template'),
       'the page does not name the template',
+    );
+    const notice = await (
+      await resultItem(page, 'obj-results', 'edited.obj')
+    ).$eval('.notice', (p) => p.textContent);
+    expect(
+      notice ===
+        "Written without a template: every triangle's value is 0 and the header holds only its " +
+          'counts. Add the four files of the model it was made from to keep them.',
+      `without a template the page says ${JSON.stringify(notice)}`,
     );
     // The preview shows what was written, read as the converter reads it,
     // whatever line ends and continuations the OBJ file has.
