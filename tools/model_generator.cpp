@@ -97,14 +97,17 @@ GeneratedModel makeBuggy() {
     Vec3 centre;
     int cell;
   };
+  // The body, the wheels front left, rear left, front right and rear right,
+  // and the spoiler.
   const Part parts[] = {
-      {{2.0f, 0.9f, 0.5f}, {0, 0, 0.6f}, 0},           // the body
-      {{0.35f, 0.15f, 0.35f}, {1.3f, 1.05f, 0.35f}, 1},  // front left
-      {{0.35f, 0.15f, 0.35f}, {-1.3f, 1.05f, 0.35f}, 2},  // rear left
-      {{0.35f, 0.15f, 0.35f}, {1.3f, -1.05f, 0.35f}, 1},  // front right
-      {{0.35f, 0.15f, 0.35f}, {-1.3f, -1.05f, 0.35f}, 2},  // rear right
-      {{0.15f, 0.8f, 0.05f}, {-1.9f, 0, 1.4f}, 3},        // the spoiler
+      {{2.0f, 0.9f, 0.5f}, {0, 0, 0.6f}, 0},
+      {{0.35f, 0.15f, 0.35f}, {1.3f, 1.05f, 0.35f}, 1},
+      {{0.35f, 0.15f, 0.35f}, {-1.3f, 1.05f, 0.35f}, 2},
+      {{0.35f, 0.15f, 0.35f}, {1.3f, -1.05f, 0.35f}, 1},
+      {{0.35f, 0.15f, 0.35f}, {-1.3f, -1.05f, 0.35f}, 2},
+      {{0.15f, 0.8f, 0.05f}, {-1.9f, 0, 1.4f}, 3},
   };
+
   const GeneratedModel cube = makeCube();
   GeneratedModel model;
   for (std::size_t p = 0; p < sizeof parts / sizeof parts[0]; ++p) {
