@@ -693,8 +693,13 @@ void turn(double* p, double x, double y, double z, double degrees) {
   }
 }
 
+// The simplest of the moves: x times 1.1.
+void scaleAlongX(double* p, std::size_t) {
+  p[0] *= 1.1;
+}
+
 const Move kMoves[] = {
-    {"ScaledAlongX", [](double* p, std::size_t) { p[0] *= 1.1; }, false},
+    {"ScaledAlongX", scaleAlongX, false},
     {"ScaledEvenly",
      [](double* p, std::size_t) {
        for (int axis = 0; axis < 3; ++axis) {
@@ -752,8 +757,7 @@ TEST_F(Obj2Beetle, AScaledModelCutIntoPiecesKeepsItsValues) {
   const ModelFileBytes set = encodeModel(buggy);
   putTemplate(set);
   std::vector<std::size_t> kept;
-  const std::string scaled = edited(
-      convertedObj(set), [](double* p, std::size_t) { p[0] *= 1.1; }, false, false, kept);
+  const std::string scaled = edited(convertedObj(set), scaleAlongX, false, false, kept);
   // The positions as scaled, read back, and the texture coordinates.
   std::vector<std::array<double, 3>> positions;
   std::vector<std::array<double, 2>> textures;
@@ -826,8 +830,7 @@ TEST_F(Obj2Beetle, AMovedModelWithoutTextureCoordinatesIsWarnedOf) {
   putTemplate(set);
   std::vector<std::size_t> kept;
   std::string obj;
-  std::istringstream in(edited(
-      convertedObj(set), [](double* p, std::size_t) { p[0] *= 1.1; }, false, false, kept));
+  std::istringstream in(edited(convertedObj(set), scaleAlongX, false, false, kept));
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("vt ", 0) == 0) {
       continue;
