@@ -31,12 +31,14 @@ void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choos
   const std::string outputPath = objPathOf(path);
   const ModelFileNames set = modelFileNamesOf(path);
   if (io.files.isSameFile(set.paths[kHeaderFile], outputPath)) {
-    io.messages << kOutputIsHeader;
+    io.report.say({Said::kWouldReplace, outputPath, 0, 0, kOutputIsHeader});
     return;
   }
   for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
     if (io.files.isSameFile(set.paths[file], outputPath)) {
-      io.messages << "The output file would replace the " << kModelExtensions[file] << " file\n";
+      io.report.say(
+          {Said::kWouldReplace, outputPath, 0, 0,
+           std::string("The output file would replace the ") + kModelExtensions[file] + " file\n"});
       return;
     }
   }
@@ -51,8 +53,9 @@ int runConversion(int argc, const char* const argv[], Io& io, const ChooseFile& 
   try {
     convert(argc, argv, io, choose);
   } catch (const std::bad_alloc&) {
-    io.messages << kOutOfMemory;
+    io.report.say({Said::kOutOfMemory, std::string(), 0, 0, kOutOfMemory});
   }
-  io.messages.flush();
+  io.report.flush();
+  io.report.status = 0;
   return 0;
 }

@@ -13,7 +13,8 @@ int runConversion(int argc, const char* const argv[]) {
   const Arguments arguments(strings);
   NoticingBuffer noticing(std::cout.rdbuf());
   std::ostream messages(&noticing);
-  Io io{platformFileSystem(), messages};
+  Report report(messages);
+  Io io{platformFileSystem(), report};
   const int status = runConversion(arguments.count(), arguments.values(), io, chooseFile);
   messages.flush();
   if (keepsWindowOpen(consoleFacts(), noticing.noticed())) {

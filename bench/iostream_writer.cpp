@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const std::string path = argv[1];
-  Io io{platformFileSystem(), std::cout};
+  Report report(std::cout);
+  Io io{platformFileSystem(), report};
   Mesh mesh;
   if (!openModel(io, path, mesh) || !mesh.positions || !mesh.normals || !mesh.positionIndices) {
     return 1;

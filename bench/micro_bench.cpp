@@ -101,7 +101,8 @@ void loadModel(benchmark::State& state) {
   MemoryFileSystem files;
   putModelFiles(model, "t", files.files);
   std::ostringstream messages;
-  Io io{files, messages};
+  Report report(messages);
+  Io io{files, report};
   for (auto _ : state) {
     Mesh mesh;
     openModel(io, "t.inf", mesh);

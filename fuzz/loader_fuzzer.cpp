@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   std::ostringstream messages;
-  Io io{files, messages};
+  Report report(messages);
+  Io io{files, report};
   const char* argv[] = {"beetle2obj", kPaths[0], nullptr};
   const auto noChooser = [](const std::vector<FilterPair>&, WindowHandle, std::uint32_t) {
     return std::string();

@@ -21,7 +21,8 @@ std::string converted(const GeneratedModel& model) {
   MemoryFileSystem files;
   putModelFiles(set, "m", files.files);
   std::ostringstream messages;
-  Io io{files, messages};
+  Report report(messages);
+  Io io{files, report};
   Mesh mesh;
   openModel(io, "m.inf", mesh);
   mesh.writeObj(io, "m.obj");

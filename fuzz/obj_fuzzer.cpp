@@ -34,7 +34,8 @@ int writeBack(TestFileSystem& files, const char* header, const char* templateHea
   const char* argv[] = {"obj2beetle", "in.obj", header, templateHeader};
   std::ostringstream errors;
   std::ostringstream output;
-  Io run{files, errors};
+  Report report(errors);
+  Io run{files, report};
   const int status = runObj2Beetle(4, argv, run, output);
   check(files.openNow == 0 && files.pendingNow == 0);
   said = errors.str();
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream errors;
   const char* argv[] = {"obj2beetle", "in.obj", "out\\car.inf"};
   std::ostringstream output;
-  Io run{files, errors};
+  Report report(errors);
+  Io run{files, report};
   const int status = runObj2Beetle(3, argv, run, output);
   check(files.openNow == 0 && files.pendingNow == 0);
   const std::string text = errors.str();
@@ -69,13 +71,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(status == 1);
     check(files.files.size() == 1);
     check(text.rfind("obj2beetle: in.obj", 0) == 0 && text.find('\n') == text.size() - 1);
+    // The report holds the one failure, as printed.
+    check(report.status == status && report.messages().size() == 1 &&
+          report.messages()[0].file == "in.obj" &&
+          report.printedLine(report.messages()[0]) == text);
     return 0;
   }
   check(files.files.size() == 5);
 
   // The converter's loader takes the set whole: no message, every array.
   std::ostringstream messages;
-  Io io{files, messages};
+  Report loaded(messages);
+  Io io{files, loaded};
   Mesh mesh;
   check(openModel(io, "out\\car.inf", mesh));
   check(mesh.vertexCount <= 65536);

@@ -1,12 +1,11 @@
-// What the conversion talks to: the file layer and the stream that carries
-// the user's messages (standard output in the program).
+// What the conversion talks to: the file layer and the record of the run,
+// which prints the user's messages as they are said (see model/report.h).
 #pragma once
 
-#include <ostream>
-
 #include "model/file_system.h"
+#include "model/report.h"
 
 struct Io {
   FileSystem& files;
-  std::ostream& messages;
+  Report& report;
 };

@@ -1,23 +1,33 @@
-// The model record and the model file set it is loaded from.
-//
-// A model file set is four little-endian binary files in one folder that
-// share a base name:
-//   .inf  header: u32 vertexCount at 0, u32 faceCount at 4; later bytes unread.
-//   .ver  vertexCount records of 20 bytes: f32 x, y, z, then f32 u, v.
-//   .nor  vertexCount records of 12 bytes: f32 x, y, z.
-//   .tri  faceCount records of 16 bytes: three corners of two u16 each (the
-//         position index, then the texture-coordinate-and-normal index), then
-//         a u32 face value.
-// Bytes after the last record of a file are ignored. Indices are zero-based
-// and are kept as read; none is compared with the counts.
+// The model record, loaded from a model file set (its format: see
+// model/model_format.h). Indices are kept as read; none is compared with the
+// counts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/byte_source.h"
 #include "model/io.h"
+#include "model/whole_file.h"
+
+// A companion the load tried whose arrays stay absent.
+struct UnreadCompanion {
+  std::size_t file;         // its place in kModelExtensions
+  const std::string& path;  // as the file system was asked for it
+  WholeFile read;           // why it could not be read; kRead when it was, but
+  bool tooShort;            // it is shorter than the records its header counts
+};
+// Told of each such companion; false stops the load there.
+using OnUnread = std::function<bool(const UnreadCompanion& unread)>;
+
+// The companions a load reads: one bit per place in kModelExtensions.
+constexpr unsigned companionBit(std::size_t file) {
+  return 1u << file;
+}
+constexpr unsigned kEveryCompanion = companionBit(1) | companionBit(2) | companionBit(3);
 
 struct Mesh {
   std::uint32_t vertexCount = 0;
@@ -31,14 +41,18 @@ struct Mesh {
   std::unique_ptr<std::uint16_t[]> positionIndices;   // 3 x faceCount: first index of each corner
   std::unique_ptr<std::uint32_t[]> faceValues;        // faceCount: each record's trailing value
 
-  // Decodes the counts from the header bytes in `source` (cursor at 0), then
-  // reads folder + baseName + ".ver", ".nor" and ".tri" in that order through
-  // `source`, skipping the files whose count is 0. A companion that cannot be
-  // read, or that is shorter than its records, leaves its arrays absent and
-  // the next file is read all the same; the counts stay as the header gave
-  // them. Returns false, after a message, when the header is shorter than its
-  // 8 bytes: the run then stops.
-  bool load(Io& io, ByteSource& source, const std::string& folder, const std::string& baseName);
+  // Decodes the counts from the header's bytes in `source` (cursor at 0).
+  // False when it holds fewer than its 8 bytes.
+  bool readCounts(ByteSource& source);
+
+  // Reads the `wanted` companions of the set in `folder` (as folderOf gives
+  // it) with `baseName`, in their order, through `source`, skipping those
+  // whose count is 0. A companion that cannot be read, or that is shorter
+  // than its records, leaves its arrays absent and is told to `unread`; the
+  // next is read all the same unless `unread` says false. The counts stay
+  // as the header gave them. False when `unread` stopped the load.
+  bool loadCompanions(FileSystem& files, ByteSource& source, const std::string& folder,
+                      const std::string& baseName, unsigned wanted, const OnUnread& unread);
 
   // Writes the mesh as a Wavefront OBJ file at `path` (see obj/obj_writer.cpp).
   void writeObj(Io& io, const std::string& path) const;

@@ -19,8 +19,6 @@ constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kVertexRecordSize = 20;
 constexpr std::uint64_t kNormalRecordSize = 12;
 constexpr std::uint64_t kTriangleRecordSize = 16;
-// Where a triangle record's u32 value begins.
-constexpr std::uint64_t kTriangleValueOffset = 12;
 // The most vertices that 16-bit indices address.
 constexpr std::size_t kMaxVertices = 65536;
 
@@ -32,6 +30,8 @@ constexpr std::size_t kNormalFile = 2;
 constexpr std::size_t kTriangleFile = 3;
 constexpr std::size_t kModelFileCount = 4;
 constexpr const char* kModelExtensions[kModelFileCount] = {".inf", ".ver", ".nor", ".tri"};
+// What each file holds, as a sentence names it.
+constexpr const char* kModelFileHolds[kModelFileCount] = {"counts", "vertices", "normals", "faces"};
 
 // The order in which a triangle record's corners are an OBJ face's corners
 // (and an editor's polygon's): 0, 2, 1. The records run clockwise seen from

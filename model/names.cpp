@@ -29,7 +29,7 @@ std::string baseNameOf(const std::string& path) {
 }
 
 std::string objPathOf(const std::string& headerPath) {
-  return companionPathOf(headerPath, ".obj");
+  return companionPathOf(headerPath, kObjExtension);
 }
 
 std::string companionPathOf(const std::string& folder, const std::string& baseName,
@@ -46,10 +46,10 @@ ModelFileNames modelFileNamesOf(const std::string& headerPath) {
   const std::string folder = folderOf(headerPath);
   const std::string baseName = baseNameOf(headerPath);
   ModelFileNames names;
-  names.paths[kHeaderFile] = names.shown[kHeaderFile] = headerPath;
+  names.paths[kHeaderFile] = names.asGiven[kHeaderFile] = headerPath;
   for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
     names.paths[file] = companionPathOf(folder, baseName, kModelExtensions[file]);
-    names.shown[file] = givenFolder + baseName + kModelExtensions[file];
+    names.asGiven[file] = givenFolder + baseName + kModelExtensions[file];
   }
   return names;
 }
@@ -59,26 +59,33 @@ std::string fileNameOf(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-std::string shownName(const std::string& name) {
+bool hasExtension(const std::string& path, const char* extension) {
+  const std::string name = fileNameOf(path);
+  const std::string ending = foldedName(extension);
+  return name.size() >= ending.size() &&
+         foldedName(name.substr(name.size() - ending.size())) == ending;
+}
+
+std::string escapedName(const std::string& name) {
   static const char kHex[] = "0123456789abcdef";
-  std::string shown;
+  std::string escaped;
   for (const char c : name) {
     const unsigned char byte = static_cast<unsigned char>(c);
     if (byte >= 32 && byte != 127) {
-      shown += c;
+      escaped += c;
     } else if (c == '\n') {
-      shown += "\\n";
+      escaped += "\\n";
     } else if (c == '\r') {
-      shown += "\\r";
+      escaped += "\\r";
     } else if (c == '\t') {
-      shown += "\\t";
+      escaped += "\\t";
     } else {
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 15];
+      escaped += "\\x";
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 15];
     }
   }
-  return shown;
+  return escaped;
 }
 
 std::string foldedName(std::string name) {

@@ -21,6 +21,9 @@ std::string givenFolderOf(const std::string& path);
 // its last one ("car.hi.inf" gives "car.hi").
 std::string baseNameOf(const std::string& path);
 
+// The OBJ file's extension, as the converter writes it.
+constexpr const char kObjExtension[] = ".obj";
+
 // Where the converter writes the OBJ file of the header at `headerPath`:
 // folderOf + baseNameOf + ".obj".
 std::string objPathOf(const std::string& headerPath);
@@ -42,9 +45,13 @@ std::string companionPathOf(const std::string& headerPath, const std::string& ex
 // "m/car.ver").
 struct ModelFileNames {
   std::array<std::string, kModelFileCount> paths;
-  std::array<std::string, kModelFileCount> shown;
+  std::array<std::string, kModelFileCount> asGiven;
 };
 ModelFileNames modelFileNamesOf(const std::string& headerPath);
+
+// Whether the file name of `path` ends in `extension` (".obj"), its letters
+// in any case (A-Z, as foldedName compares them).
+bool hasExtension(const std::string& path, const char* extension);
 
 // The file name alone: what follows the last separator ("m\n/car.obj"
 // gives "car.obj").
@@ -54,7 +61,7 @@ std::string fileNameOf(const std::string& path);
 // \n, \r, \t or \xNN, so that none reaches a terminal raw and a name
 // that holds a line end cannot pass for two lines. `\` itself stays as it
 // is: it separates folders.
-std::string shownName(const std::string& name);
+std::string escapedName(const std::string& name);
 
 // A name as a file system that folds case and takes either separator sees
 // it: `/` as `\`, and A-Z as a-z. No locale takes part: every other byte,

@@ -53,6 +53,27 @@ WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBy
   return file->close() ? WholeFile::kRead : WholeFile::kCloseFailed;
 }
 
+void sayUnread(Report& report, const std::string& path, WholeFile result) {
+  switch (result) {
+    case WholeFile::kCannotOpen:
+      report.missing.push_back(path);
+      report.say({Said::kCannotOpen, path, 0, 0, kOpenFailed});
+      return;
+    case WholeFile::kEmpty:
+      report.say({Said::kEmpty, path, 0, 0, kEmpty});
+      return;
+    case WholeFile::kShortRead:
+    case WholeFile::kSizeUnknown:
+    case WholeFile::kTooLarge:
+      report.say({Said::kCannotCopy, path, 0, 0, kCopyFailed});
+      return;
+    case WholeFile::kRead:
+    case WholeFile::kCloseFailed:  // every byte is there, but the system reported an error
+    case WholeFile::kRefused:      // not asked for by the converter
+      return;
+  }
+}
+
 bool readWholeFile(Io& io, const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::uint32_t& byteCount) {
   const WholeFile result = readWhole(io.files, path, [&](std::uint32_t size) {
@@ -60,27 +81,13 @@ bool readWholeFile(Io& io, const std::string& path, std::unique_ptr<std::uint8_t
     byteCount = size;
     return bytes.get();
   });
-  switch (result) {
-    case WholeFile::kRead:
-      return true;
-    case WholeFile::kCannotOpen:
-      io.messages << kOpenFailed;
-      return false;
-    case WholeFile::kEmpty:
-      byteCount = 0;
-      io.messages << kEmpty;
-      return false;
-    case WholeFile::kShortRead:
-      bytes.reset();
-      [[fallthrough]];
-    case WholeFile::kSizeUnknown:
-    case WholeFile::kTooLarge:
-      byteCount = 0;
-      io.messages << kCopyFailed;
-      return false;
-    case WholeFile::kCloseFailed:
-    case WholeFile::kRefused:  // not asked for here
-      break;
+  if (result == WholeFile::kShortRead) {
+    bytes.reset();
   }
-  return false;  // every byte is there, but the system reported an error
+  if (result == WholeFile::kEmpty || result == WholeFile::kShortRead ||
+      result == WholeFile::kSizeUnknown || result == WholeFile::kTooLarge) {
+    byteCount = 0;
+  }
+  sayUnread(io.report, path, result);
+  return result == WholeFile::kRead;
 }

@@ -37,15 +37,21 @@ using AcceptStart = std::function<bool(const std::uint8_t* bytes, std::uint32_t 
 WholeFile readWhole(FileSystem& files, const std::string& path, const AllocateBytes& allocate,
                     const AcceptStart& acceptStart = nullptr);
 
-// On success `bytes` holds the whole file and `byteCount` its size. On failure
-// one message goes to io.messages:
-//   "Failed to Open File\n"                  the file cannot be opened (missing,
-//                                            not a regular file, no access);
-//   "Failed to read file. File is Empty?\n"  it has no bytes (byteCount is 0);
-//   "Failed to copy file into memory\n"      its size cannot be learned or held
-//                                            in 32 bits, or the read fell short
-//                                            (byteCount is 0, bytes absent).
-// When the file cannot be opened, `bytes` and `byteCount` are left untouched.
-// The file is closed before the function returns, on every path.
+// Says, in the converter's words, why the file at `path` could not be read
+// (nothing where every byte arrived, or only closing failed):
+//   "Failed to Open File"                  it cannot be opened (missing, not a
+//                                          regular file, no access), which also
+//                                          counts it among the report's missing;
+//   "Failed to read file. File is Empty?"  it has no bytes;
+//   "Failed to copy file into memory"      its size cannot be learned or held in
+//                                          32 bits, or the read fell short.
+void sayUnread(Report& report, const std::string& path, WholeFile result);
+
+// Reads the file whole, as readWhole does, into `bytes`; on success
+// `byteCount` holds its size. On failure it says why (sayUnread) and returns
+// false: after a short read `bytes` is absent and `byteCount` 0, for an empty
+// file or one whose size cannot be held `byteCount` is 0, and when the file
+// cannot be opened both are left untouched. The file is closed before the
+// function returns, on every path.
 bool readWholeFile(Io& io, const std::string& path, std::unique_ptr<std::uint8_t[]>& bytes,
                    std::uint32_t& byteCount);

@@ -339,30 +339,28 @@ void reserveForFaces(const std::string& text, ObjData& data) {
 
 }  // namespace
 
-std::string notObjText(std::string_view bytes) {
+ObjError notObjText(std::string_view bytes) {
   const auto startsWith = [bytes](const char* mark, std::size_t length) {
     return bytes.substr(0, length) == std::string_view(mark, length);
   };
   const char* const kSaveAsUtf8 = " text: save it as UTF-8)";
   const char* const kNotObj = "is not an OBJ text file (";
+  ObjError error;
   if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4)) {
-    return std::string(kNotObj) + "UTF-32" + kSaveAsUtf8;
+    error.what = std::string(kNotObj) + "UTF-32" + kSaveAsUtf8;
+  } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+    error.what = std::string(kNotObj) + "UTF-16" + kSaveAsUtf8;
+  } else if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+    error.what = std::string(kNotObj) + "binary bytes at offset " + std::to_string(nul) +
+                 ": is it a model header? the OBJ file comes first)";
+    error.binary = true;
   }
-  if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
-    return std::string(kNotObj) + "UTF-16" + kSaveAsUtf8;
-  }
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos) {
-    return std::string(kNotObj) + "binary bytes at offset " + std::to_string(nul) +
-           ": is it a model header? the OBJ file comes first)";
-  }
-  return std::string();
+  return error;
 }
 
 bool readObj(const std::string& text, ObjData& data, ObjError& error) {
-  error.what = notObjText(text);
+  error = notObjText(text);
   if (!error.what.empty()) {
-    error.line = 0;
     return false;
   }
   reserveForFaces(text, data);

@@ -61,12 +61,16 @@ struct ObjError {
   // onto the lines after it.
   std::size_t lastLine = 0;
   std::string what;
+  // Whether the bytes are binary (a NUL among them): no text at all, a
+  // model's own file, perhaps.
+  bool binary = false;
 };
 
 // Why bytes, a whole text or its start, are no OBJ text at all (a byte order
-// mark of UTF-16 or UTF-32, or a NUL byte, which no text holds), as a
-// message: "is not an OBJ text file (...)"; empty when they may be one.
-std::string notObjText(std::string_view bytes);
+// mark of UTF-16 or UTF-32, or a NUL byte, which no text holds), as an error
+// of the whole text: "is not an OBJ text file (...)"; its `what` is empty
+// when they may be one.
+ObjError notObjText(std::string_view bytes);
 
 // Reads the whole text. False on the first fault, which `error` describes.
 bool readObj(const std::string& text, ObjData& data, ObjError& error);

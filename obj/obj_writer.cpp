@@ -124,7 +124,7 @@ void writeCount(LineWriter& out, const char (&text)[N], std::uint32_t count) {
 void Mesh::writeObj(Io& io, const std::string& path) const {
   const std::unique_ptr<OutputFile> file = io.files.createForWriting(path);
   if (!file) {
-    io.messages << kUnableToOpen;
+    io.report.say({Said::kCannotCreate, path, 0, 0, kUnableToOpen});
     return;
   }
   LineWriter out(*file);
@@ -158,6 +158,8 @@ void Mesh::writeObj(Io& io, const std::string& path) const {
   // file is dropped (when `file` goes) and the old one stays as it was.
   const bool closed = file->close();
   if (!out.ok() || !closed || !file->commit()) {
-    io.messages << kWriteFailed;
+    io.report.say({Said::kCannotWrite, path, 0, 0, kWriteFailed});
+  } else {
+    io.report.written.push_back(path);
   }
 }

@@ -129,11 +129,11 @@ std::uint64_t textureTriangleKey(std::uint32_t a, std::uint32_t b, std::uint32_t
 // The most a position written to six decimals and read again can be from the
 // one the template holds, with some room: half a millionth per coordinate,
 // and the float's own rounding, which grows with the size of the model.
-double roundingTolerance(const std::vector<float>& positions) {
+double roundingTolerance(const float* values, std::size_t count) {
   double largest = 0;
-  for (const float p : positions) {
-    if (std::isfinite(p)) {
-      largest = std::max(largest, std::fabs(static_cast<double>(p)));
+  for (const float* p = values; p != values + count; ++p) {
+    if (std::isfinite(*p)) {
+      largest = std::max(largest, std::fabs(static_cast<double>(*p)));
     }
   }
   return 2e-6 + 4e-7 * largest;
@@ -204,16 +204,17 @@ constexpr std::size_t kPairsOfAPart = 6;
 
 }  // namespace
 
-ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
+ValueOrigins takeValues(const Mesh& from, Mesh& mesh) {
   ValueOrigins origins;
   // 16-bit indices reach no further than this.
-  const std::size_t templateVertices = std::min(from.positions.size() / 3, kMaxVertices);
-  const std::size_t templateEntries = std::min(from.texCoords.size() / 2, kMaxVertices);
-  const std::size_t templateFaces = from.values.size();
+  const std::size_t templateVertices =
+      from.positions ? std::min<std::size_t>(from.vertexCount, kMaxVertices) : 0;
+  const std::size_t templateEntries = templateVertices;
+  const std::size_t templateFaces = from.faceValues ? from.faceCount : 0;
 
   // Each distinct position of the template gets a number, and each new
   // position that of the same one there.
-  const Numbering positions = numberKeys(positionKeys(from.positions.data(), templateVertices),
+  const Numbering positions = numberKeys(positionKeys(from.positions.get(), templateVertices),
                                          positionKeys(mesh.positions.get(), mesh.vertexCount));
 
   // The triangles of both by their key, those of one key in their order;
@@ -265,7 +266,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
   const auto sameTextures = [&](std::uint32_t f, std::uint32_t t) {
     std::array<TextureKey, 3> mine;
     std::array<TextureKey, 3> theirs;
-    return !textureSet(from.texCoords.data(), &from.attributeIndices[3 * t], templateEntries,
+    return !textureSet(from.texCoords.get(), &from.attributeIndices[3 * t], templateEntries,
                        theirs) ||
            !textureSet(mesh.texCoords.get(), &mesh.attributeIndices[3 * f], mesh.vertexCount,
                        mine) ||
@@ -285,7 +286,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       const std::uint32_t there = templateTriangles[at++].index;
       if (sameTextures(t.index, there)) {
         matchedTo[t.index] = there;
-        mesh.faceValues[t.index] = from.values[there];
+        mesh.faceValues[t.index] = from.faceValues[there];
         ++origins.same;
       } else {
         doubts.push_back({t.index, there});
@@ -300,7 +301,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
 
   // Texture coordinates ride along with every move of a part: a triangle
   // with the three of a template triangle is that triangle, moved.
-  const Numbering textures = numberKeys(textureKeys(from.texCoords.data(), templateEntries),
+  const Numbering textures = numberKeys(textureKeys(from.texCoords.get(), templateEntries),
                                         textureKeys(mesh.texCoords.get(), mesh.vertexCount));
   const auto templateTexture = [&](std::uint32_t f, int k) {
     const std::uint16_t entry = from.attributeIndices[3 * f + k];
@@ -334,7 +335,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       unmatched.push_back(f);
     } else {
       matchedTo[f] = doubt.there;
-      mesh.faceValues[f] = from.values[doubt.there];
+      mesh.faceValues[f] = from.faceValues[doubt.there];
       ++origins.same;
     }
   }
@@ -392,14 +393,14 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       if (matchedTo[f] != kNone) {
         std::copy(pair.from, pair.from + 3, pair.to);
       } else if (texture != kNone && texture < shownAt.size() && shownAt[texture] < kMany) {
-        positionAt(from.positions.data(), shownAt[texture], pair.to);
+        positionAt(from.positions.get(), shownAt[texture], pair.to);
       } else {
         continue;
       }
       pairs.push_back(pair);
     }
   }
-  const double tolerance = roundingTolerance(from.positions);
+  const double tolerance = roundingTolerance(from.positions.get(), 3 * templateVertices);
   // Fitted twice: the second time without the corners far off the first
   // fit (those of new geometry that kept a texture coordinate, as an
   // extrusion's do), and what the kept ones are off by is allowed for when
@@ -466,7 +467,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       ++sharing;
     }
     if (sharing == 1) {
-      mesh.faceValues[f] = from.values[first->index];
+      mesh.faceValues[f] = from.faceValues[first->index];
       ++origins.texture;
     } else if (sharing > 1 && sharing <= kMostSharing) {
       shared.push_back(f);
@@ -512,14 +513,14 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
              std::lower_bound(byTexture.begin(), byTexture.end(), Keyed<std::uint64_t>{key, 0});
          t != byTexture.end() && t->key == key; ++t) {
       double there[3];
-      centreOf(from.positions.data(), &from.positionIndices[3 * t->index], there);
+      centreOf(from.positions.get(), &from.positionIndices[3 * t->index], there);
       const double d = squaredDistance(centre, there);
       if (d < best || chosen == kNone) {
         best = d;
         chosen = t->index;
       }
     }
-    mesh.faceValues[f] = from.values[chosen];
+    mesh.faceValues[f] = from.faceValues[chosen];
     ++origins.texture;
   }
   if (rest.empty()) {
@@ -549,7 +550,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       }
     }
   }
-  const double textureTolerance = roundingTolerance(from.texCoords);
+  const double textureTolerance = roundingTolerance(from.texCoords.get(), 2 * templateEntries);
   const NearestTriangle nearest(std::move(corners), rest.size());
   const NearestTriangle onTexture(std::move(textureCorners), rest.size());
   for (const std::uint32_t f : rest) {
@@ -565,7 +566,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
       ++origins.none;
       continue;
     }
-    mesh.faceValues[f] = from.values[usable[triangle]];
+    mesh.faceValues[f] = from.faceValues[usable[triangle]];
     if (distance <= allowed) {
       ++origins.split;
       continue;
@@ -586,7 +587,7 @@ ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh) {
     double off;
     if (hasTexture && onTexture.find(uv, nullptr, textureTolerance, onTriangle, off) &&
         off <= textureTolerance) {
-      mesh.faceValues[f] = from.values[textured[onTriangle]];
+      mesh.faceValues[f] = from.faceValues[textured[onTriangle]];
       ++origins.split;
       continue;
     }

@@ -37,25 +37,8 @@
 #include <vector>
 
 #include "model/mesh.h"
+#include "model/report.h"
 
-// What a template lends the values: its positions, texture coordinates and
-// triangles.
-struct TemplateTriangles {
-  std::vector<float> positions;                 // x, y, z per vertex
-  std::vector<float> texCoords;                 // u, v per vertex
-  std::vector<std::uint16_t> positionIndices;   // three per triangle, as stored
-  std::vector<std::uint16_t> attributeIndices;  // three per triangle, as stored
-  std::vector<std::uint32_t> values;            // one per triangle
-};
-
-// How the values were found, triangle by triangle.
-struct ValueOrigins {
-  std::size_t same = 0;     // a template triangle with the same corners
-  std::size_t texture = 0;  // a template triangle with the same texture coordinates
-  std::size_t split = 0;    // lying on a template triangle
-  std::size_t nearest = 0;  // new: the nearest template triangle's
-  std::size_t none = 0;     // no template triangle to take from: 0
-};
-
-// Sets every mesh.faceValues[f] from the template.
-ValueOrigins takeValues(const TemplateTriangles& from, Mesh& mesh);
+// Sets every mesh.faceValues[f] from the template `from`: its positions,
+// texture coordinates, triangles and values, where they were read.
+ValueOrigins takeValues(const Mesh& from, Mesh& mesh);

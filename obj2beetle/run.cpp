@@ -1,13 +1,15 @@
 #include "obj2beetle/run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "model/byte_order.h"
+#include "model/byte_source.h"
 #include "model/model_encoder.h"
 #include "model/model_format.h"
 #include "model/names.h"
@@ -28,144 +30,140 @@ constexpr const char kUsage[] =
     "template and writes MODEL-2.inf (or the next free number). Existing files\n"
     "are never overwritten.\n";
 
-// A failure the run reports and ends with.
-struct Failure {
-  std::string file;
-  std::string what;
-  std::size_t line = 0;
-  // Where the statement at fault ended, when '\\' continued it past `line`.
-  std::size_t lastLine = 0;
-};
+// Says a failure, which ends the run with status 1. Always false, so that
+// a step returns what it gives.
+bool fail(Report& report, Said kind, const std::string& file, std::string what,
+          std::uint64_t line = 0, std::uint64_t lastLine = 0) {
+  report.say({kind, file, line, lastLine, std::move(what)});
+  report.status = 1;
+  return false;
+}
 
-// Reads a whole file into `bytes`, or fails naming `shown` (the path as the
-// user wrote it). An empty file fails with `emptyMessage` when there is one.
-// With `refusal`, the file's start is read first, and the file is refused
-// with what `refusal` says of it, if anything, before the rest is read.
-void readOrFail(FileSystem& files, const std::string& path, const std::string& shown,
-                std::string& bytes, const char* emptyMessage,
-                std::string (*refusal)(std::string_view start) = nullptr) {
-  std::string refused;
-  const AcceptStart acceptStart = [&refused, refusal](const std::uint8_t* start,
-                                                      std::uint32_t count) {
-    refused = refusal(std::string_view(reinterpret_cast<const char*>(start), count));
-    return refused.empty();
-  };
-  switch (readWhole(
-      files, path,
-      [&bytes](std::uint32_t size) {
-        bytes.assign(size, '\0');
-        return reinterpret_cast<std::uint8_t*>(&bytes[0]);
-      },
-      refusal != nullptr ? acceptStart : nullptr)) {
+// Why a file could not be read, in obj2beetle's words (empty for a file read
+// whole); `emptyWords` for an empty one.
+std::string unreadWords(WholeFile result, const std::string& emptyWords) {
+  switch (result) {
     case WholeFile::kRead:
-      return;
+    case WholeFile::kRefused:  // said by what refused it
+      return std::string();
     case WholeFile::kCannotOpen:
-      throw Failure{shown, "cannot open it: it is missing, is not a file, or may not be read"};
+      return "cannot open it: it is missing, is not a file, or may not be read";
     case WholeFile::kEmpty:
-      if (emptyMessage != nullptr) {
-        throw Failure{shown, emptyMessage};
-      }
-      bytes.clear();
-      return;
+      return emptyWords;
     case WholeFile::kTooLarge:
-      throw Failure{shown, "is 4 GiB or larger; obj2beetle reads files below 4 GiB"};
-    case WholeFile::kRefused:
-      throw Failure{shown, refused};
+      return "is 4 GiB or larger; obj2beetle reads files below 4 GiB";
     case WholeFile::kSizeUnknown:
     case WholeFile::kShortRead:
     case WholeFile::kCloseFailed:
       break;
   }
-  throw Failure{shown, "cannot read it whole"};
+  return "cannot read it whole";
+}
+
+// Says why the file at `path` (`asGiven` as the user wrote it) could not be
+// read; one that cannot be opened is also counted as missing.
+bool failUnread(Report& report, const std::string& path, const std::string& asGiven,
+                WholeFile result, const std::string& emptyWords) {
+  if (result == WholeFile::kCannotOpen) {
+    report.missing.push_back(path);
+  }
+  return fail(report, Said::kCannotRead, asGiven, unreadWords(result, emptyWords));
+}
+
+// Reads a whole file into `bytes`, or fails naming `path`. An empty file
+// fails with `emptyWords` when there are some, and is read as empty
+// otherwise. With `refusal`, the file's start is read first, and the file
+// is refused with what `refusal` says of it, if anything, before the rest
+// is read.
+bool readOrFail(Io& io, const std::string& path, std::string& bytes, const char* emptyWords,
+                ObjError (*refusal)(std::string_view start) = nullptr) {
+  ObjError refused;
+  const AcceptStart acceptStart = [&refused, refusal](const std::uint8_t* start,
+                                                      std::uint32_t count) {
+    refused = refusal(std::string_view(reinterpret_cast<const char*>(start), count));
+    return refused.what.empty();
+  };
+  const WholeFile result = readWhole(
+      io.files, path,
+      [&bytes](std::uint32_t size) {
+        bytes.assign(size, '\0');
+        return reinterpret_cast<std::uint8_t*>(&bytes[0]);
+      },
+      refusal != nullptr ? acceptStart : nullptr);
+  if (result == WholeFile::kEmpty && emptyWords == nullptr) {
+    bytes.clear();
+    return true;
+  }
+  if (result == WholeFile::kRead) {
+    return true;
+  }
+  if (result == WholeFile::kRefused) {
+    return fail(io.report, refused.binary ? Said::kHeaderGivenAsObj : Said::kNotObj, path,
+                refused.what);
+  }
+  return failUnread(io.report, path, path, result, emptyWords != nullptr ? emptyWords : "");
 }
 
 // A name that the naming rules build from `given` (its folder, its base name
 // and `ending`) as the user would write it: with the folder as given.
-std::string shownAs(const std::string& given, const std::string& ending) {
+std::string withEnding(const std::string& given, const std::string& ending) {
   return givenFolderOf(given) + baseNameOf(given) + ending;
 }
 
-// Whether a path's file name ends in ".obj", in any case.
-bool namesAnObjFile(const std::string& path) {
-  const std::string name = fileNameOf(path);
-  return name.size() >= 4 && foldedName(name.substr(name.size() - 4)) == ".obj";
-}
+// The template: its header's counts, read and checked before the OBJ file,
+// so that a wrong template is said at once, and the header's bytes after
+// them, which the new header keeps.
+struct Template {
+  std::string path;
+  Mesh mesh;
+  std::string headerTail;
+};
 
-// The little-endian u32 at `at` of a file's bytes (below 4 GiB, as read).
-std::uint32_t u32At(const std::string& bytes, std::size_t at) {
-  std::uint32_t cursor = static_cast<std::uint32_t>(at);
-  return readU32(reinterpret_cast<const std::uint8_t*>(bytes.data()), cursor);
-}
-
-// The template's header: read and checked before the OBJ file, so that a
-// wrong template is said at once.
-std::string readTemplateHeader(FileSystem& files, const std::string& path) {
+bool readTemplateHeader(Io& io, Template& from) {
   std::string header;
-  readOrFail(files, path, path, header, "it is empty: a header holds at least 8 bytes");
-  if (header.size() < kHeaderSize) {
-    throw Failure{path, "it is shorter than the 8 bytes of a header"};
+  if (!readOrFail(io, from.path, header, "it is empty: a header holds at least 8 bytes")) {
+    return false;
   }
-  return header;
+  // The counts are decoded from the header's first bytes, as the converter
+  // decodes them.
+  ByteSource counts;
+  counts.byteCount = static_cast<std::uint32_t>(std::min<std::size_t>(header.size(), kHeaderSize));
+  counts.bytes.reset(new std::uint8_t[kHeaderSize]);
+  std::copy_n(header.begin(), counts.byteCount, counts.bytes.get());
+  if (!from.mesh.readCounts(counts)) {
+    return fail(io.report, Said::kBadTemplate, from.path,
+                "it is shorter than the 8 bytes of a header");
+  }
+  from.headerTail = header.substr(kHeaderSize);
+  return true;
 }
 
-// A companion of the template read whole: it must hold `count` records of
-// `recordSize` bytes.
-std::string readTemplateCompanion(FileSystem& files, const ModelFileNames& set, std::size_t file,
-                                  std::uint32_t count, std::uint64_t recordSize,
-                                  const char* counted) {
-  const std::string& shown = set.shown[file];
-  std::string bytes;
-  readOrFail(files, set.paths[file], shown, bytes,
-             (std::string("it is empty, but its header counts ") + counted).c_str());
-  if (bytes.size() / recordSize < count) {
-    throw Failure{shown, "it is shorter than its " + std::to_string(count) + " records of " +
-                             std::to_string(recordSize) + " bytes"};
+// Reads the template's positions and triangles, which lend the new
+// triangles their values; its normals play no part.
+bool readTemplateTriangles(Io& io, Template& from) {
+  if (from.mesh.faceCount == 0) {
+    return true;
   }
-  return bytes;
-}
-
-// The positions and triangles of the template, which lend the new triangles
-// their values.
-TemplateTriangles readTemplateTriangles(FileSystem& files, const ModelFileNames& set,
-                                        const std::string& header) {
-  const std::uint32_t vertices = u32At(header, 0);
-  const std::uint32_t faces = u32At(header, 4);
-  TemplateTriangles from;
-  if (faces == 0) {
-    return from;
-  }
-  if (vertices != 0) {
-    const std::string ver =
-        readTemplateCompanion(files, set, kVertexFile, vertices, kVertexRecordSize, "vertices");
-    // Indices of 16 bits reach no further.
-    const std::size_t used = std::min<std::size_t>(vertices, kMaxVertices);
-    from.positions.resize(3 * used);
-    from.texCoords.resize(2 * used);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(ver.data());
-    for (std::size_t v = 0; v < used; ++v) {
-      std::uint32_t cursor = static_cast<std::uint32_t>(kVertexRecordSize * v);
-      for (int axis = 0; axis < 3; ++axis) {
-        from.positions[3 * v + axis] = readF32(bytes, cursor);
-      }
-      from.texCoords[2 * v] = readF32(bytes, cursor);
-      from.texCoords[2 * v + 1] = readF32(bytes, cursor);
-    }
-  }
-  const std::string tri =
-      readTemplateCompanion(files, set, kTriangleFile, faces, kTriangleRecordSize, "triangles");
-  from.positionIndices.resize(3 * std::size_t{faces});
-  from.attributeIndices.resize(3 * std::size_t{faces});
-  from.values.resize(faces);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(tri.data());
-  for (std::size_t f = 0; f < faces; ++f) {
-    std::uint32_t cursor = static_cast<std::uint32_t>(kTriangleRecordSize * f);
-    for (int k = 0; k < 3; ++k) {
-      from.positionIndices[3 * f + k] = readU16(bytes, cursor);
-      from.attributeIndices[3 * f + k] = readU16(bytes, cursor);
-    }
-    from.values[f] = readU32(bytes, cursor);
-  }
-  return from;
+  const ModelFileNames set = modelFileNamesOf(from.path);
+  const char* const counted[kModelFileCount] = {"", "vertices", "", "triangles"};
+  const std::uint64_t recordSizes[kModelFileCount] = {0, kVertexRecordSize, 0, kTriangleRecordSize};
+  Report& report = io.report;
+  const Mesh& mesh = from.mesh;
+  ByteSource source;
+  return from.mesh.loadCompanions(
+      io.files, source, folderOf(from.path), baseNameOf(from.path),
+      companionBit(kVertexFile) | companionBit(kTriangleFile), [&](const UnreadCompanion& unread) {
+        const std::string& asGiven = set.asGiven[unread.file];
+        if (!unread.tooShort) {
+          return failUnread(
+              report, unread.path, asGiven, unread.read,
+              std::string("it is empty, but its header counts ") + counted[unread.file]);
+        }
+        const std::uint32_t count = unread.file == kVertexFile ? mesh.vertexCount : mesh.faceCount;
+        return fail(report, Said::kBadTemplate, asGiven,
+                    "it is shorter than its " + std::to_string(count) + " records of " +
+                        std::to_string(recordSizes[unread.file]) + " bytes");
+      });
 }
 
 // "1 triangle" or "2 triangles".
@@ -173,62 +171,69 @@ std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Gives the triangles the template's values by where they lie; says how, on
-// `notes`, when any triangle is not one of the template's.
-void applyTemplateValues(FileSystem& files, const std::string& path, const std::string& header,
-                         const std::string& model, Mesh& mesh, std::ostream& notes) {
+// Gives the triangles the template's values by where they lie; says how,
+// in `notes`, when any triangle is not one of the template's.
+bool applyTemplateValues(Io& io, Template& from, const std::string& model, Mesh& mesh,
+                         std::vector<Message>& notes) {
   if (mesh.faceCount == 0) {
-    return;
+    return true;
   }
-  const ValueOrigins origins =
-      takeValues(readTemplateTriangles(files, modelFileNamesOf(path), header), mesh);
+  if (!readTemplateTriangles(io, from)) {
+    return false;
+  }
+  const ValueOrigins origins = takeValues(from.mesh, mesh);
+  io.report.values = origins;
   if (origins.same == mesh.faceCount) {
-    return;
+    return true;
   }
-  notes << "obj2beetle: " << shownName(model)
-        << ": values: " << counted(origins.same, "triangle", "triangles") << " as in the template, "
-        << origins.texture << " by " << (origins.texture == 1 ? "its" : "their")
-        << " texture coordinates, " << origins.split << " split from one, "
-        << counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
+  std::string words =
+      "values: " + counted(origins.same, "triangle", "triangles") + " as in the template, " +
+      std::to_string(origins.texture) + " by " + (origins.texture == 1 ? "its" : "their") +
+      " texture coordinates, " + std::to_string(origins.split) + " split from one, " +
+      counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
   if (origins.none != 0) {
-    notes << ", "
-          << counted(origins.none, "has no template triangle and is 0",
-                     "have no template triangle and are 0");
+    words += ", " + counted(origins.none, "has no template triangle and is 0",
+                            "have no template triangle and are 0");
   }
-  notes << '\n';
+  notes.push_back({Said::kValues, model, 0, 0, words});
   // Taken from the nearest, a value is a guess: said plainly when it is
   // more than one in ten.
   if (origins.nearest * 10 > mesh.faceCount) {
-    notes << "obj2beetle: " << shownName(model) << ": " << origins.nearest << " of "
-          << counted(mesh.faceCount, "triangle", "triangles")
-          << (origins.nearest == 1
+    notes.push_back(
+        {Said::kValuesGuessed, model, 0, 0,
+         std::to_string(origins.nearest) + " of " +
+             counted(mesh.faceCount, "triangle", "triangles") +
+             (origins.nearest == 1
                   ? " lies on no template triangle and has new texture coordinates; it took "
-                  : " lie on no template triangle and have new texture coordinates; each took ")
-          << "the value of the nearest, which may be wrong\n";
+                  : " lie on no template triangle and have new texture coordinates; each took ") +
+             "the value of the nearest, which may be wrong"});
   }
+  return true;
 }
 
 // Writes the four files: each whole into a new file beside its name, then,
 // once all four are complete, each put in place without replacing anything.
 // If one fails, those already in place are removed again.
-void writeModelFileSet(FileSystem& files, const ModelFileNames& set, const ModelFileBytes& bytes) {
+bool writeModelFileSet(Io& io, const ModelFileNames& set, const ModelFileBytes& bytes) {
+  FileSystem& files = io.files;
   for (std::size_t file = 0; file < kModelFileCount; ++file) {
     if (files.isNameTooLong(set.paths[file])) {
-      throw Failure{set.shown[file],
-                    "its name is longer than the file system takes; nothing was written"};
+      return fail(io.report, Said::kNotWritten, set.asGiven[file],
+                  "its name is longer than the file system takes; nothing was written");
     }
   }
   std::unique_ptr<OutputFile> outputs[kModelFileCount];
   for (std::size_t file = 0; file < kModelFileCount; ++file) {
     outputs[file] = files.createNew(set.paths[file]);
     if (!outputs[file]) {
-      throw Failure{set.shown[file],
-                    "cannot create it (does its folder exist, and may it be written?); "
-                    "nothing was written"};
+      return fail(io.report, Said::kNotWritten, set.asGiven[file],
+                  "cannot create it (does its folder exist, and may it be written?); "
+                  "nothing was written");
     }
     const bool written = outputs[file]->write(bytes[file].data(), bytes[file].size());
     if (!outputs[file]->close() || !written) {
-      throw Failure{set.shown[file], "cannot write it (is the disk full?); nothing was written"};
+      return fail(io.report, Said::kNotWritten, set.asGiven[file],
+                  "cannot write it (is the disk full?); nothing was written");
     }
   }
   for (std::size_t file = 0; file < kModelFileCount; ++file) {
@@ -236,12 +241,14 @@ void writeModelFileSet(FileSystem& files, const ModelFileNames& set, const Model
       for (std::size_t done = 0; done < file; ++done) {
         files.remove(set.paths[done]);
       }
-      throw Failure{set.shown[file],
-                    files.exists(set.paths[file])
-                        ? "it has just been made by someone else; nothing was written"
-                        : "cannot put it in place; nothing was written"};
+      return fail(io.report, Said::kNotWritten, set.asGiven[file],
+                  files.exists(set.paths[file])
+                      ? "it has just been made by someone else; nothing was written"
+                      : "cannot put it in place; nothing was written");
     }
   }
+  io.report.written.assign(set.paths.begin(), set.paths.end());
+  return true;
 }
 
 // The names for MODEL.obj given alone (see run.h): the set's header, and the
@@ -251,111 +258,136 @@ struct BesideNames {
   std::string templateHeader;
 };
 
-BesideNames namesBeside(FileSystem& files, const std::string& model) {
+bool namesBeside(Io& io, const std::string& model, BesideNames& names) {
+  FileSystem& files = io.files;
   const auto isFree = [&files](const std::string& header) {
     const ModelFileNames set = modelFileNamesOf(header);
     return std::none_of(set.paths.begin(), set.paths.end(),
                         [&files](const std::string& path) { return files.exists(path); });
   };
-  BesideNames names;
-  names.header = shownAs(model, kModelExtensions[kHeaderFile]);
+  names.header = templateBeside(model);
   if (files.exists(names.header)) {
     names.templateHeader = names.header;
   } else if (isFree(names.header)) {
-    return names;
+    return true;
   }
   for (int number = 2; number < 10000; ++number) {
-    names.header = shownAs(model, "-" + std::to_string(number) + kModelExtensions[kHeaderFile]);
+    names.header = withEnding(model, "-" + std::to_string(number) + kModelExtensions[kHeaderFile]);
     if (isFree(names.header)) {
-      return names;
+      return true;
     }
   }
-  throw Failure{model, "there is no free name for a model file set beside it; nothing was written"};
+  return fail(io.report, Said::kBadNames, model,
+              "there is no free name for a model file set beside it; nothing was written");
 }
 
 // Refuses names that cannot make a new set: a header that would be one of
 // its own companions, or a file that exists already.
-void checkNewSet(FileSystem& files, const ModelFileNames& set) {
+bool checkNewSet(Io& io, const ModelFileNames& set) {
   const std::string& header = set.paths[kHeaderFile];
   for (std::size_t file = kHeaderFile + 1; file < kModelFileCount; ++file) {
     if (foldedName(set.paths[file]) == foldedName(header)) {
-      throw Failure{header, std::string("the header would be its own ") + kModelExtensions[file] +
-                                " file; give it a name of its own, such as " +
-                                shownAs(header, kModelExtensions[kHeaderFile])};
+      return fail(io.report, Said::kBadNames, header,
+                  std::string("the header would be its own ") + kModelExtensions[file] +
+                      " file; give it a name of its own, such as " +
+                      withEnding(header, kModelExtensions[kHeaderFile]));
     }
   }
   for (std::size_t file = 0; file < kModelFileCount; ++file) {
-    if (files.exists(set.paths[file])) {
-      throw Failure{set.shown[file],
-                    "it exists already; nothing was written (obj2beetle never overwrites)"};
+    if (io.files.exists(set.paths[file])) {
+      return fail(io.report, Said::kBadNames, set.asGiven[file],
+                  "it exists already; nothing was written (obj2beetle never overwrites)");
     }
   }
+  return true;
 }
 
-// Reads the OBJ file at `model` and maps it onto a mesh; the faces that had
+// Reads the OBJ file at `model` and maps it onto `mesh`; the faces that had
 // to be fanned are counted in `fanned`.
-Mesh readObjModel(FileSystem& files, const std::string& model, FannedFaces& fanned) {
+bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fanned) {
   ObjData data;
   {
     std::string text;
     // A file that is no text at all is told from its start.
-    readOrFail(files, model, model, text, nullptr, notObjText);
+    if (!readOrFail(io, model, text, nullptr, notObjText)) {
+      return false;
+    }
     ObjError error;
     if (!readObj(text, data, error)) {
-      throw Failure{model, error.what, error.line, error.lastLine};
+      return fail(io.report, error.binary ? Said::kHeaderGivenAsObj : Said::kNotObj, model,
+                  error.what, error.line, error.lastLine);
     }
   }
   if (data.positionCount() == 0 && data.faceStarts.empty()) {
-    throw Failure{model, "holds no vertices and no faces"};
+    return fail(io.report, Said::kNotObj, model, "holds no vertices and no faces");
   }
-  Mesh mesh;
   std::string what;
   if (!meshFromObj(data, mesh, fanned, what)) {
-    throw Failure{model, what};
+    return fail(io.report, Said::kNotObj, model, what);
   }
-  return mesh;
+  return true;
 }
 
 // The warnings of a written set: faces that had to be fanned, then `notes`,
 // then a model without faces.
-void warn(const std::string& model, const FannedFaces& fanned, const std::string& notes,
-          const Mesh& mesh, std::ostream& errors) {
+void warn(Report& report, const std::string& model, const FannedFaces& fanned,
+          const std::vector<Message>& notes, const Mesh& mesh) {
+  report.fannedFaces = fanned.count;
+  report.firstFannedLine = fanned.firstLine;
   if (fanned.count != 0) {
-    errors << "obj2beetle: " << shownName(model) << ':' << fanned.firstLine << ": warning: "
-           << (fanned.count == 1
-                   ? "1 face crosses itself or has no area, so it was fanned from its first corner"
-                   : std::to_string(fanned.count) +
-                         " faces cross themselves or have no area, so they were fanned from their "
-                         "first corners")
-           << " (the first is on this line)\n";
+    report.say(
+        {Said::kFanned, model, fanned.firstLine, 0,
+         "warning: " +
+             (fanned.count == 1
+                  ? std::string("1 face crosses itself or has no area, so it was fanned from its "
+                                "first corner")
+                  : std::to_string(fanned.count) +
+                        " faces cross themselves or have no area, so they were fanned from their "
+                        "first corners") +
+             " (the first is on this line)"});
   }
-  errors << notes;
+  for (const Message& note : notes) {
+    report.say(note);
+  }
   if (mesh.faceCount == 0) {
-    errors << "obj2beetle: " << shownName(model) << ": warning: no faces; the model has "
-           << mesh.vertexCount << " vertices and no triangles\n";
+    report.say({Said::kNoFaces, model, 0, 0,
+                "warning: no faces; the model has " + std::to_string(mesh.vertexCount) +
+                    " vertices and no triangles"});
   }
 }
 
 // Writes the OBJ file `model` as the set whose header is `header`, with the
-// template's bytes when there is a `templatePath`; its warnings go to
-// `errors`.
-void convert(const std::string& model, const std::string& header, const char* templatePath,
-             FileSystem& files, std::ostream& errors) {
+// template's bytes when there is a `templatePath`.
+bool convert(Io& io, const std::string& model, const std::string& header,
+             const char* templatePath) {
   const ModelFileNames set = modelFileNamesOf(header);
-  checkNewSet(files, set);
-  const bool withTemplate = templatePath != nullptr;
-  const std::string templateHeader =
-      withTemplate ? readTemplateHeader(files, templatePath) : std::string();
-  FannedFaces fanned;
-  Mesh mesh = readObjModel(files, model, fanned);
-  // What the run says goes out once all four files are written.
-  std::ostringstream notes;
-  if (withTemplate) {
-    applyTemplateValues(files, templatePath, templateHeader, model, mesh, notes);
+  if (!checkNewSet(io, set)) {
+    return false;
   }
-  const std::string headerTail = withTemplate ? templateHeader.substr(kHeaderSize) : std::string();
-  writeModelFileSet(files, set, encodeMesh(mesh, headerTail));
-  warn(model, fanned, notes.str(), mesh, errors);
+  Template from;
+  const bool withTemplate = templatePath != nullptr;
+  if (withTemplate) {
+    from.path = templatePath;
+    io.report.templateHeader = from.path;
+    if (!readTemplateHeader(io, from)) {
+      return false;
+    }
+  }
+  FannedFaces fanned;
+  Mesh mesh;
+  if (!readObjModel(io, model, mesh, fanned)) {
+    return false;
+  }
+  // What the run says goes out once all four files are written.
+  std::vector<Message> notes;
+  if (withTemplate && !applyTemplateValues(io, from, model, mesh, notes)) {
+    return false;
+  }
+  if (!writeModelFileSet(io, set, encodeMesh(mesh, from.headerTail))) {
+    return false;
+  }
+  warn(io.report, model, fanned, notes, mesh);
+  return true;
 }
 
 // ".ver, .nor and .tri": the companions, as a sentence names them.
@@ -368,10 +400,31 @@ std::string companionsListed() {
   return listed;
 }
 
+// The run given MODEL.obj alone: the set named beside it, and what it wrote
+// said.
+void convertBeside(Io& io, const std::string& model) {
+  BesideNames names;
+  if (!namesBeside(io, model, names) ||
+      !convert(io, model, names.header,
+               names.templateHeader.empty() ? nullptr : names.templateHeader.c_str())) {
+    return;
+  }
+  std::string words = "wrote " + escapedName(names.header) + " and its " + companionsListed();
+  if (!names.templateHeader.empty()) {
+    words += ", with " + escapedName(names.templateHeader) + " as the template";
+  }
+  io.report.say({Said::kWrote, std::string(), 0, 0, words});
+}
+
 }  // namespace
 
+std::string templateBeside(const std::string& objPath) {
+  return withEnding(objPath, kModelExtensions[kHeaderFile]);
+}
+
 int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& output) {
-  std::ostream& errors = io.messages;
+  Report& report = io.report;
+  report.nameLinesBy("obj2beetle");
   if (argc == 2 && std::string(argv[1]) == "--help") {
     output << kUsage;
     output.flush();
@@ -382,42 +435,21 @@ int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& outp
     output.flush();
     return 0;
   }
-  const bool beside = argc == 2 && namesAnObjFile(argv[1]);
-  if (!beside && (argc < 3 || argc > 4 || namesAnObjFile(argv[2]))) {
-    errors << kUsage;
-    errors.flush();
-    return 2;
-  }
-  int status = 0;
-  try {
-    if (beside) {
-      const BesideNames names = namesBeside(io.files, argv[1]);
-      convert(argv[1], names.header,
-              names.templateHeader.empty() ? nullptr : names.templateHeader.c_str(), io.files,
-              errors);
-      errors << "obj2beetle: wrote " << shownName(names.header) << " and its "
-             << companionsListed();
-      if (!names.templateHeader.empty()) {
-        errors << ", with " << shownName(names.templateHeader) << " as the template";
+  const bool beside = argc == 2 && hasExtension(argv[1], kObjExtension);
+  if (!beside && (argc < 3 || argc > 4 || hasExtension(argv[2], kObjExtension))) {
+    report.say({Said::kUsage, std::string(), 0, 0, kUsage});
+    report.status = 2;
+  } else {
+    try {
+      if (beside) {
+        convertBeside(io, argv[1]);
+      } else {
+        convert(io, argv[1], argv[2], argc > 3 ? argv[3] : nullptr);
       }
-      errors << '\n';
-    } else {
-      convert(argv[1], argv[2], argc > 3 ? argv[3] : nullptr, io.files, errors);
+    } catch (const std::bad_alloc&) {
+      fail(report, Said::kOutOfMemory, argv[1], "the model does not fit in memory");
     }
-  } catch (const Failure& failure) {
-    errors << "obj2beetle: " << shownName(failure.file);
-    if (failure.line != 0) {
-      errors << ':' << failure.line;
-    }
-    if (failure.lastLine > failure.line) {
-      errors << " (continued to line " << failure.lastLine << ')';
-    }
-    errors << ": " << failure.what << '\n';
-    status = 1;
-  } catch (const std::bad_alloc&) {
-    errors << "obj2beetle: " << shownName(argv[1]) << ": the model does not fit in memory\n";
-    status = 1;
   }
-  errors.flush();
-  return status;
+  report.flush();
+  return report.status;
 }

@@ -5,8 +5,8 @@
 //   obj2beetle --help       the usage on `output`, status 0
 //   obj2beetle --version    "obj2beetle VERSION" on `output`, status 0
 //
-// It reads and writes through io.files; its messages go to io.messages
-// (standard error).
+// It reads and writes through io.files; its messages go to io.report
+// (printed on standard error).
 //
 // The run reads the OBJ file and writes OUTPUT.inf and, named by the
 // converter's rules (folderOf and baseNameOf of OUTPUT.inf), the .ver, .nor
@@ -35,10 +35,19 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "model/io.h"
 
+// Its messages are said to io.report, which records them and prints them in
+// the form above (nameLinesBy), with the status, the files written and
+// missing, the template and how the values were found.
 int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& output);
+
+// The header that stands beside an OBJ file as the model it was made from,
+// and so its template: the OBJ file's folder as given and base name, with
+// ".inf" ("m/car.obj" gives "m/car.inf").
+std::string templateBeside(const std::string& objPath);
 
 // The same on the platform's file system, standard output and standard
 // error.

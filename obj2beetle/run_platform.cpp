@@ -14,7 +14,8 @@ int runObj2Beetle(int argc, const char* const argv[]) {
   const Arguments arguments(strings);
   NoticingBuffer noticing(std::cerr.rdbuf());
   std::ostream messages(&noticing);
-  Io io{platformFileSystem(), messages};
+  Report report(messages);
+  Io io{platformFileSystem(), report};
   const int status = runObj2Beetle(arguments.count(), arguments.values(), io, std::cout);
   messages.flush();
   if (keepsWindowOpen(consoleFacts(), noticing.noticed())) {

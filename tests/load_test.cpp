@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "model/mesh.h"
+#include "model/open_model.h"
 #include "model/whole_file.h"
 #include "tests/test_file_system.h"
 #include "tools/model_generator.h"
@@ -26,16 +27,17 @@ class Load : public testing::Test {
 
   void put(const ModelFileBytes& model) { putModelFiles(model, "m\\car", files.files); }
 
-  // Reads the header as the run does, then loads the companions.
+  // Opens the model as the run does; `opened` keeps the companions opened.
   bool load() {
-    Io io{files, messages};
-    if (!readWholeFile(io, "m\\car.inf", source.bytes, source.byteCount)) {
-      ADD_FAILURE() << "the header cannot be read";
-      return false;
-    }
-    source.cursor = 0;
+    Report report(messages);
+    Io io{files, report};
     files.opened.clear();
-    const bool ok = mesh.load(io, source, "m\\", "car");
+    const bool ok = openModel(io, "m\\car.inf", mesh);
+    EXPECT_FALSE(files.opened.empty());
+    if (!files.opened.empty()) {
+      EXPECT_EQ(files.opened.front(), "m\\car.inf");
+      files.opened.erase(files.opened.begin());
+    }
     EXPECT_EQ(files.openNow, 0) << "a file was left open";
     return ok;
   }
@@ -74,7 +76,6 @@ class Load : public testing::Test {
 
   TestFileSystem files;
   std::ostringstream messages;
-  ByteSource source;
   Mesh mesh;
 };
 
@@ -89,10 +90,6 @@ TEST_F(Load, ReadsTheCompanionsInOrderIntoEveryArray) {
   expectVertexFileLoaded();
   expectNormalFileLoaded();
   expectTriangleFileLoaded();
-  // The triangle file's bytes stay for the caller to release.
-  ASSERT_NE(source.bytes, nullptr);
-  EXPECT_EQ(source.byteCount, 32u);
-  EXPECT_EQ(source.cursor, 32u);
 }
 
 TEST_F(Load, TriangleRecordFieldsInFileOrder) {
@@ -118,8 +115,6 @@ TEST_F(Load, BothCountsZeroOpensNothing) {
   EXPECT_EQ(mesh.positions, nullptr);
   EXPECT_EQ(mesh.normals, nullptr);
   EXPECT_EQ(mesh.positionIndices, nullptr);
-  // The header's bytes stay until the caller releases them.
-  EXPECT_NE(source.bytes, nullptr);
 }
 
 TEST_F(Load, NoVerticesOpensOnlyTheTriangleFile) {

@@ -37,14 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModelFileNamesOf, NamesTheFourFilesForTheSystemAndForMessages) {
   const ModelFileNames names = modelFileNamesOf("m/car.hi.inf");
   EXPECT_EQ(names.paths[kHeaderFile], "m/car.hi.inf");
-  EXPECT_EQ(names.shown[kHeaderFile], "m/car.hi.inf");
+  EXPECT_EQ(names.asGiven[kHeaderFile], "m/car.hi.inf");
   EXPECT_EQ(names.paths[kVertexFile], "m\\car.ver");
-  EXPECT_EQ(names.shown[kVertexFile], "m/car.ver");
+  EXPECT_EQ(names.asGiven[kVertexFile], "m/car.ver");
   EXPECT_EQ(names.paths[kTriangleFile], "m\\car.tri");
-  EXPECT_EQ(names.shown[kTriangleFile], "m/car.tri");
+  EXPECT_EQ(names.asGiven[kTriangleFile], "m/car.tri");
   const ModelFileNames bare = modelFileNamesOf("car.hi.inf");
   EXPECT_EQ(bare.paths[kNormalFile], "car.hi.nor");
-  EXPECT_EQ(bare.shown[kNormalFile], "car.hi.nor");
+  EXPECT_EQ(bare.asGiven[kNormalFile], "car.hi.nor");
 }
 
 TEST(FileNameOf, TakesWhatFollowsTheLastSeparator) {

@@ -37,7 +37,8 @@ class Obj2Beetle : public testing::Test {
     const Arguments argv(strings);
     output.str("");
     errors.str("");
-    Io io{files, errors};
+    Report report(errors);
+    Io io{files, report};
     const int status = runObj2Beetle(argv.count(), argv.values(), io, output);
     EXPECT_EQ(files.openNow, 0) << "a file was left open";
     EXPECT_EQ(files.pendingNow, 0) << "a written file was neither put in place nor dropped";
@@ -614,7 +615,8 @@ std::string convertedObj(const ModelFileBytes& set) {
   MemoryFileSystem memory;
   putModelFiles(set, "m", memory.files);
   std::ostringstream messages;
-  Io io{memory, messages};
+  Report report(messages);
+  Io io{memory, report};
   Mesh mesh;
   EXPECT_TRUE(openModel(io, "m.inf", mesh));
   mesh.writeObj(io, "m.obj");

@@ -57,7 +57,8 @@ const std::string kSmallMeshText = std::string(kBanner) +
 class WriteObj : public testing::Test {
  protected:
   std::string write(const Mesh& mesh) {
-    Io io{files, messages};
+    Report report(messages);
+    Io io{files, report};
     mesh.writeObj(io, "m\\car.obj");
     EXPECT_EQ(files.openNow, 0) << "the output was left open";
     return files.files["m\\car.obj"];
@@ -156,7 +157,8 @@ TEST_P(WriteFailures, SayItOnceAndLeaveTheOldFile) {
     }
     files.writeCalls = 0;
     messages.str("");
-    Io io{files, messages};
+    Report report(messages);
+    Io io{files, report};
     smallMesh().writeObj(io, "m\\car.obj");
     EXPECT_EQ(messages.str(), c.message);
     EXPECT_EQ(files.writeCalls, c.writeCalls);

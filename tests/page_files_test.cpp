@@ -25,7 +25,8 @@ void giveModel(PageFiles& files, const std::string& stem,
 
 std::string convert(FileSystem& files, const std::string& header) {
   std::ostringstream messages;
-  Io io{files, messages};
+  Report report(messages);
+  Io io{files, report};
   const char* const argv[] = {"beetle2obj", header.c_str()};
   runConversion(2, argv, io, kNoChooser);
   return messages.str();
@@ -91,7 +92,8 @@ TEST(PageFiles, WrittenFilesStayApartFromGivenOnes) {
   std::ostringstream errors;
   const char* const argv[] = {"obj2beetle", "written.obj", "car.inf", "car.inf"};
   std::ostringstream output;
-  Io io{files, errors};
+  Report report(errors);
+  Io io{files, report};
   EXPECT_EQ(runObj2Beetle(4, argv, io, output), 0) << errors.str();
   EXPECT_EQ(files.writtenNames(),
             (std::vector<std::string>{"car.inf", "car.nor", "car.tri", "car.ver"}));
@@ -121,26 +123,6 @@ TEST(PageFiles, GivingANameAgainReplacesItsBytes) {
   std::uint32_t arrived = 0;
   ASSERT_TRUE(file->read(bytes, sizeof bytes, arrived));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), arrived), "new");
-}
-
-// What a run touched, for the page to name the file a message concerns and
-// the companions it was not given.
-TEST(PageFiles, RecordsTheLastPathAndThoseNotGiven) {
-  PageFiles files;
-  files.give("m/car.inf", "header");
-  files.give("m/car.ver", "vertices");
-  files.beginRun();
-  EXPECT_TRUE(files.openForReading("m\\car.inf") != nullptr);
-  EXPECT_EQ(files.lastPath(), "m\\car.inf");
-  EXPECT_TRUE(files.openForReading("m\\car.nor") == nullptr);
-  EXPECT_TRUE(files.openForReading("m\\CAR.VER") != nullptr);
-  EXPECT_EQ(files.lastPath(), "m\\CAR.VER");
-  EXPECT_EQ(files.missingPaths(), std::vector<std::string>{"m\\car.nor"});
-  files.createNew("m\\car.obj");
-  EXPECT_EQ(files.lastPath(), "m\\car.obj");
-  files.beginRun();
-  EXPECT_EQ(files.lastPath(), "");
-  EXPECT_TRUE(files.missingPaths().empty());
 }
 
 }  // namespace

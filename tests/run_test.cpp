@@ -18,7 +18,8 @@ class Run : public testing::Test {
 
   int run(std::vector<const char*> args) {
     args.insert(args.begin(), "beetle2obj.exe");
-    Io io{files, messages};
+    Report report(messages);
+    Io io{files, report};
     const ChooseFile choose = [this](const std::vector<FilterPair>& filter, WindowHandle owner,
                                      std::uint32_t flags) {
       ++chooserCalls;

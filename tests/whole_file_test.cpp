@@ -11,7 +11,8 @@ namespace {
 class ReadWholeFile : public testing::Test {
  protected:
   bool read(const std::string& path) {
-    Io io{files, messages};
+    Report report(messages);
+    Io io{files, report};
     const bool ok = readWholeFile(io, path, bytes, byteCount);
     EXPECT_EQ(files.openNow, 0) << "a file was left open";
     return ok;

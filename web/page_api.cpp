@@ -2,13 +2,13 @@
 //
 //   const page = new module.Page();
 //   page.give("car.inf", bytes);          // Uint8Array, for every file given
-//   const { status, messages, lines, missing } = page.convert("car.inf");
-//       // lines: [{file, text}], each message line with the file it
-//       // concerns; missing: the paths it looked for and was not given
-//   const { status, messages } = page.writeBack(["car.obj", "car.inf", "old/car.inf"]);
+//   const report = page.convert("car.inf");   // what the run did: see reportValue
+//   const report = page.writeBack("car.obj"); // the same for the way back
 //   page.writtenNames();                  // what the runs wrote, not yet taken
 //   const bytes = page.take(name);        // Uint8Array or null
 //   module.foldedName(name);              // names compared as Windows does
+//   module.modelFiles();                  // [{extension, holds}], the header's first
+//   module.hasExtension(name, ".obj");    // in any case
 //
 // Both runs are the programs' own, on the page's files (web/page_files.h).
 #include <emscripten/bind.h>
@@ -33,60 +33,115 @@
 
 namespace {
 
-// The lines a run writes, each with the path the run last opened or created
-// when the line began: the file the message is about.
-class TaggedLines final : public std::streambuf {
- public:
-  explicit TaggedLines(const PageFiles& files) : files_(files) {}
-
-  // All that was written, as it was written.
-  std::string text() const {
-    std::string all;
-    for (const auto& line : lines_) {
-      all += line.second;
-    }
-    return all;
+// The name JavaScript knows a kind of message by.
+const char* kindName(Said kind) {
+  switch (kind) {
+    case Said::kCannotOpen:
+      return "cannotOpen";
+    case Said::kEmpty:
+      return "empty";
+    case Said::kCannotCopy:
+      return "cannotCopy";
+    case Said::kHeaderTooShort:
+      return "headerTooShort";
+    case Said::kFileTooShort:
+      return "fileTooShort";
+    case Said::kCannotCreate:
+      return "cannotCreate";
+    case Said::kCannotWrite:
+      return "cannotWrite";
+    case Said::kWouldReplace:
+      return "wouldReplace";
+    case Said::kOutOfMemory:
+      return "outOfMemory";
+    case Said::kUsage:
+      return "usage";
+    case Said::kCannotRead:
+      return "cannotRead";
+    case Said::kNotObj:
+      return "notObj";
+    case Said::kHeaderGivenAsObj:
+      return "headerGivenAsObj";
+    case Said::kBadTemplate:
+      return "badTemplate";
+    case Said::kBadNames:
+      return "badNames";
+    case Said::kNotWritten:
+      return "notWritten";
+    case Said::kFanned:
+      return "fanned";
+    case Said::kValues:
+      return "values";
+    case Said::kValuesGuessed:
+      return "valuesGuessed";
+    case Said::kNoFaces:
+      return "noFaces";
+    case Said::kWrote:
+      return "wrote";
   }
+  return "";
+}
 
-  emscripten::val lines() const {
-    emscripten::val array = emscripten::val::array();
-    for (const auto& [file, text] : lines_) {
-      emscripten::val line = emscripten::val::object();
-      line.set("file", file);
-      line.set("text", text);
-      array.call<void>("push", line);
-    }
-    return array;
+emscripten::val strings(const std::vector<std::string>& values) {
+  emscripten::val array = emscripten::val::array();
+  for (const std::string& value : values) {
+    array.call<void>("push", value);
   }
+  return array;
+}
 
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      put(traits_type::to_char_type(c));
-    }
-    return traits_type::not_eof(c);
+// A run's record for JavaScript: {status, messages: [{kind, file, line,
+// lastLine, words, printed}], linesNameFiles, written, missing,
+// templateHeader, values: {same, texture, split, nearest, none},
+// fannedFaces, firstFannedLine}.
+emscripten::val reportValue(const Report& report) {
+  emscripten::val messages = emscripten::val::array();
+  for (const Message& message : report.messages()) {
+    emscripten::val value = emscripten::val::object();
+    value.set("kind", std::string(kindName(message.kind)));
+    value.set("file", message.file);
+    value.set("line", static_cast<double>(message.line));
+    value.set("lastLine", static_cast<double>(message.lastLine));
+    value.set("words", message.words);
+    value.set("printed", report.printedLine(message));
+    messages.call<void>("push", value);
   }
-  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-    for (std::streamsize k = 0; k < count; ++k) {
-      put(bytes[k]);
-    }
-    return count;
-  }
+  emscripten::val value = emscripten::val::object();
+  value.set("status", report.status);
+  value.set("messages", messages);
+  value.set("linesNameFiles", report.linesNameFiles());
+  value.set("written", strings(report.written));
+  value.set("missing", strings(report.missing));
+  value.set("templateHeader", report.templateHeader);
+  emscripten::val values = emscripten::val::object();
+  values.set("same", static_cast<double>(report.values.same));
+  values.set("texture", static_cast<double>(report.values.texture));
+  values.set("split", static_cast<double>(report.values.split));
+  values.set("nearest", static_cast<double>(report.values.nearest));
+  values.set("none", static_cast<double>(report.values.none));
+  value.set("values", values);
+  value.set("fannedFaces", static_cast<double>(report.fannedFaces));
+  value.set("firstFannedLine", static_cast<double>(report.firstFannedLine));
+  return value;
+}
 
- private:
-  void put(char c) {
-    if (atLineStart_) {
-      lines_.emplace_back(files_.lastPath(), std::string());
-      atLineStart_ = false;
-    }
-    lines_.back().second += c;
-    atLineStart_ = c == '\n';
+// The files of the set whose header is `header`, in their order:
+// [{path, extension, holds, missing}], `missing` when the run looked for it
+// and could not open it.
+emscripten::val setValue(const std::string& header, const Report& report) {
+  const ModelFileNames set = modelFileNamesOf(header);
+  emscripten::val files = emscripten::val::array();
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    emscripten::val value = emscripten::val::object();
+    value.set("path", set.paths[file]);
+    value.set("extension", std::string(kModelExtensions[file]));
+    value.set("holds", std::string(kModelFileHolds[file]));
+    value.set("missing", std::find(report.missing.begin(), report.missing.end(), set.paths[file]) !=
+                             report.missing.end());
+    files.call<void>("push", value);
   }
-
-  const PageFiles& files_;
-  std::vector<std::pair<std::string, std::string>> lines_;
-  bool atLineStart_ = true;
-};
+  return files;
+}
 
 // What the preview draws of a mesh: per corner, in the order the converter
 // writes them, its position and its normal (none where the mesh has no
@@ -135,25 +190,18 @@ class Page {
  public:
   void give(const std::string& name, const std::string& bytes) { files_.give(name, bytes); }
 
-  // Runs the converter on the given header: {status, messages, lines,
-  // missing}.
+  // Runs the converter on the given header: its report (reportValue), with
+  // the set's files (setValue) as `set`.
   emscripten::val convert(const std::string& header) {
-    files_.beginRun();
-    TaggedLines tagged(files_);
-    std::ostream out(&tagged);
-    Io io{files_, out};
+    std::ostringstream printed;
+    Report report(printed);
+    Io io{files_, report};
     const char* const argv[] = {"beetle2obj", header.c_str()};
-    const int status = runConversion(
-        2, argv, io,
-        [](const std::vector<FilterPair>&, WindowHandle, std::uint32_t) { return std::string(); });
-    out.flush();
-    emscripten::val value = result(status, tagged.text());
-    value.set("lines", tagged.lines());
-    emscripten::val missing = emscripten::val::array();
-    for (const std::string& path : files_.missingPaths()) {
-      missing.call<void>("push", path);
-    }
-    value.set("missing", missing);
+    runConversion(2, argv, io, [](const std::vector<FilterPair>&, WindowHandle, std::uint32_t) {
+      return std::string();
+    });
+    emscripten::val value = reportValue(report);
+    value.set("set", setValue(header, report));
     return value;
   }
 
@@ -164,7 +212,8 @@ class Page {
   // draw. {vertexCount, triangleCount, drawnTriangles, positions, normals}
   emscripten::val geometry(const std::string& header) {
     std::ostringstream quiet;
-    Io io{files_, quiet};
+    Report report(quiet);
+    Io io{files_, report};
     Mesh mesh;
     if (!openModel(io, header, mesh) || !mesh.positions || !mesh.positionIndices ||
         mesh.faceCount == 0) {
@@ -180,19 +229,25 @@ class Page {
     return value;
   }
 
-  // Runs obj2beetle with these arguments (a JS array of strings):
-  // {status, messages}.
-  emscripten::val writeBack(const emscripten::val& arguments) {
-    std::vector<std::string> strings = {"obj2beetle"};
-    for (const std::string& argument : emscripten::vecFromJSArray<std::string>(arguments)) {
-      strings.push_back(argument);
+  // Writes the given OBJ file back, as obj2beetle does, as BASE.inf and
+  // its companions (BASE its base name, in no folder), with the template
+  // obj2beetle takes beside it (templateBeside), or else, when it is the
+  // only OBJ file given with only one header, that header: the run's report
+  // (reportValue).
+  emscripten::val writeBack(const std::string& obj) {
+    std::vector<std::string> strings = {"obj2beetle", obj,
+                                        baseNameOf(obj) + kModelExtensions[kHeaderFile]};
+    const std::string templateHeader = templateOf(obj);
+    if (!templateHeader.empty()) {
+      strings.push_back(templateHeader);
     }
     const Arguments argv(strings);
     std::ostringstream output;
-    std::ostringstream errors;
-    Io io{files_, errors};
-    const int status = runObj2Beetle(argv.count(), argv.values(), io, output);
-    return result(status, errors.str());
+    std::ostringstream printed;
+    Report report(printed);
+    Io io{files_, report};
+    runObj2Beetle(argv.count(), argv.values(), io, output);
+    return reportValue(report);
   }
 
   // The paths written and not yet taken, as a JS array.
@@ -223,23 +278,43 @@ class Page {
         .new_(emscripten::typed_memory_view(values.size(), values.data()));
   }
 
-  static emscripten::val result(int status, const std::string& messages) {
-    emscripten::val value = emscripten::val::object();
-    value.set("status", status);
-    value.set("messages", messages);
-    return value;
+  // The given files whose names end in `extension`.
+  std::vector<std::string> givenWith(const char* extension) const {
+    std::vector<std::string> names;
+    for (const std::string& name : files_.givenNames()) {
+      if (hasExtension(name, extension)) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  std::string templateOf(const std::string& obj) const {
+    const std::string beside = files_.find(templateBeside(obj));
+    if (!beside.empty()) {
+      return beside;
+    }
+    const std::vector<std::string> headers = givenWith(kModelExtensions[kHeaderFile]);
+    return headers.size() == 1 && givenWith(kObjExtension).size() == 1 ? headers[0] : std::string();
   }
 
   PageFiles files_;
 };
 
-// The extensions of a set's files, the header's first.
-emscripten::val modelExtensions() {
-  emscripten::val extensions = emscripten::val::array();
-  for (const char* extension : kModelExtensions) {
-    extensions.call<void>("push", std::string(extension));
+// The files of a set, the header first: [{extension, holds}].
+emscripten::val modelFiles() {
+  emscripten::val files = emscripten::val::array();
+  for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    emscripten::val value = emscripten::val::object();
+    value.set("extension", std::string(kModelExtensions[file]));
+    value.set("holds", std::string(kModelFileHolds[file]));
+    files.call<void>("push", value);
   }
-  return extensions;
+  return files;
+}
+
+bool endsIn(const std::string& path, const std::string& extension) {
+  return hasExtension(path, extension.c_str());
 }
 
 }  // namespace
@@ -253,7 +328,9 @@ EMSCRIPTEN_BINDINGS(page) {
       "companionPathOf",
       emscripten::select_overload<std::string(const std::string&, const std::string&)>(
           &companionPathOf));
-  emscripten::function("modelExtensions", &modelExtensions);
+  emscripten::function("modelFiles", &modelFiles);
+  emscripten::function("hasExtension", &endsIn);
+  emscripten::constant("objExtension", std::string(kObjExtension));
   emscripten::class_<Page>("Page")
       .constructor<>()
       .function("give", &Page::give)

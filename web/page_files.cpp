@@ -41,23 +41,15 @@ bool PageFiles::take(const std::string& path, std::string& bytes) {
   return true;
 }
 
-void PageFiles::beginRun() {
-  last_.clear();
-  missing_.clear();
-}
-
 std::unique_ptr<InputFile> PageFiles::openForReading(const std::string& path) {
-  last_ = path;
   const std::string name = find(path);
   if (name.empty()) {
-    missing_.push_back(path);
     return nullptr;
   }
   return given_.openForReading(name);
 }
 
 std::unique_ptr<OutputFile> PageFiles::createForWriting(const std::string& path) {
-  last_ = path;
   return written_.createForWriting(path);
 }
 
@@ -67,7 +59,6 @@ bool PageFiles::isSameFile(const std::string& first, const std::string& second) 
 }
 
 std::unique_ptr<OutputFile> PageFiles::createNew(const std::string& path) {
-  last_ = path;
   return written_.createNew(path);
 }
 

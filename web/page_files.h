@@ -27,13 +27,6 @@ class PageFiles final : public FileSystem {
   // The names of the given files, in the order they were given.
   const std::vector<std::string>& givenNames() const { return order_; }
 
-  // What the programs touched since beginRun(): the last path they opened or
-  // created (the file a message then concerns), and the paths they asked to
-  // read that no given file answers.
-  void beginRun();
-  const std::string& lastPath() const { return last_; }
-  const std::vector<std::string>& missingPaths() const { return missing_; }
-
   // The files written so far, by path; take() hands one over and forgets it.
   std::vector<std::string> writtenNames() const;
   bool take(const std::string& path, std::string& bytes);
@@ -50,6 +43,4 @@ class PageFiles final : public FileSystem {
   MemoryFileSystem given_;
   MemoryFileSystem written_;
   std::vector<std::string> order_;
-  std::string last_;
-  std::vector<std::string> missing_;
 };

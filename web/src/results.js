@@ -3,8 +3,6 @@
 // the preview. Each batch's results come first, above the earlier ones, which
 // stay until "Clear".
 
-import { shownPath } from './shown.js';
-
 // Blob addresses of the offered downloads, let go when the results are
 // cleared.
 const offered = { 'model-results': [], 'obj-results': [] };
@@ -76,34 +74,31 @@ export function showInPreview(name, geometry) {
   }
 }
 
-// What the program said, each line after the file it concerns where that is
-// known.
-function messageBlock(messages, lines) {
+// What the program said (see said.js): each message in a line of its own
+// that knows the file it concerns, that file named first where the words
+// do not name it.
+function messageBlock(said) {
   const block = element('pre', { class: 'messages' });
-  if (!lines || lines.length === 0) {
-    block.textContent = messages;
-    return block;
-  }
-  for (const { file, text } of lines) {
-    if (file) {
-      block.append(element('span', { class: 'file' }, `${shownPath(file)}: `));
+  for (const { file, named, text } of said) {
+    const line = element('span', { class: 'said', 'data-file': file });
+    if (named) {
+      line.append(element('span', { class: 'file' }, `${file}: `));
     }
-    block.append(text);
+    line.append(text);
+    block.append(line);
   }
   return block;
 }
 
 // One result: the file, what the program said, and what it wrote; `notice`
 // comes first, in plain words.
-export function addResult(list, { name, messages, lines, notice, quiet, links }, before = null) {
+export function addResult(list, { name, said, notice, quiet, links }, before = null) {
   const item = element('li', { 'data-name': name });
   item.append(element('h3', {}, name));
   if (notice) {
     item.append(element('p', { class: 'notice' }, notice));
   }
-  item.append(
-    messages ? messageBlock(messages, lines) : element('p', { class: 'messages quiet' }, quiet),
-  );
+  item.append(said?.length ? messageBlock(said) : element('p', { class: 'messages quiet' }, quiet));
   const actions = element('div', { class: 'actions' });
   actions.append(...links);
   item.append(actions);

@@ -116,7 +116,11 @@ async function runBatch(action, list, filesPromise) {
         if (message.type === 'error') {
           addResult(
             list,
-            { name: 'Something went wrong', messages: message.message, links: [] },
+            {
+              name: 'Something went wrong',
+              said: [{ file: '', named: false, text: message.message }],
+              links: [],
+            },
             progress.item,
           );
         }

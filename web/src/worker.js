@@ -14,7 +14,7 @@ import createPageModule from 'page-module';
 import wasmBase64 from 'page-wasm';
 import { inflateSync, zipSync } from 'fflate';
 
-import { shownPath } from './shown.js';
+import { holding, listed, saidOf, withSlashes } from './said.js';
 
 // The WebAssembly's bytes come deflated (see build.mjs).
 const moduleReady = createPageModule({
@@ -26,14 +26,19 @@ const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 // The files whose names end in `extension` as the programs compare names
 // (A-Z in any case), sorted by name.
 function withExtension(module, files, extension) {
-  return files.filter((f) => module.foldedName(f.name).endsWith(extension)).sort(byName);
+  return files.filter((f) => module.hasExtension(f.name, extension)).sort(byName);
+}
+
+// The header's extension and those of its companions.
+function extensionsOf(module) {
+  return module.modelFiles().map((file) => file.extension);
 }
 
 // The files a run needs, of those given: the headers with their companions
 // (the names the converter opens, found as it finds them: A-Z in any case,
 // either separator) and, for a write-back, the OBJ files.
 function neededFiles(module, action, files) {
-  const [header, ...companions] = module.modelExtensions();
+  const [header, ...companions] = extensionsOf(module);
   const headers = withExtension(module, files, header);
   const wanted = new Set();
   for (const { name } of headers) {
@@ -43,7 +48,7 @@ function neededFiles(module, action, files) {
     wanted.add(module.foldedName(name));
   }
   if (action === 'writeBack') {
-    for (const { name } of withExtension(module, files, '.obj')) {
+    for (const { name } of withExtension(module, files, module.objExtension)) {
       wanted.add(module.foldedName(name));
     }
   }
@@ -61,7 +66,11 @@ function stagesOf(count) {
 // said and left out.
 async function readNeeded(module, action, files, post) {
   const needed = neededFiles(module, action, files);
-  const runs = withExtension(module, needed, action === 'convert' ? '.inf' : '.obj').length;
+  const runs = withExtension(
+    module,
+    needed,
+    action === 'convert' ? extensionsOf(module)[0] : module.objExtension,
+  ).length;
   const what = action === 'convert' ? ['model', 'models'] : ['OBJ file', 'OBJ files'];
   post({
     type: 'progress',
@@ -79,28 +88,11 @@ async function readNeeded(module, action, files, post) {
       post({
         type: 'note',
         name,
-        text: `${shownPath(name)} could not be read: ${reason.message || reason}`,
+        text: `${withSlashes(name)} could not be read: ${reason.message || reason}`,
       });
     }
   });
   return read;
-}
-
-// "a, b and c".
-function listed(names) {
-  return names.length < 2 ? names.join('') : `${names.slice(0, -1).join(', ')} and ${names.at(-1)}`;
-}
-
-// What an OBJ file holds when companions were missing.
-function holding(missing) {
-  const parts = { '.ver': 'vertices', '.nor': 'normals', '.tri': 'faces' };
-  const lacking = Object.keys(parts).filter((extension) =>
-    missing.some((path) => path.toLowerCase().endsWith(extension)),
-  );
-  if (lacking.length === 3) {
-    return 'counts only, no vertices';
-  }
-  return `without ${listed(lacking.map((extension) => parts[extension]))}`;
 }
 
 // A fresh set of the programs' files holding every file given.
@@ -132,12 +124,13 @@ function postPreview(post, name, progress, make) {
 }
 
 function convertModels(module, files, post) {
-  const headers = withExtension(module, files, '.inf');
+  const [header] = extensionsOf(module);
+  const headers = withExtension(module, files, header);
   if (headers.length === 0) {
     post({
       type: 'note',
       name: 'No header',
-      text: 'None of these files is a .inf file, the header of a model.',
+      text: `None of these files is a ${header} file, the header of a model.`,
     });
     return;
   }
@@ -151,21 +144,18 @@ function convertModels(module, files, post) {
         done: 1 + 2 * k,
         total,
       });
-      const { messages, lines, missing } = page.convert(name);
-      const companions = missing.filter(
-        (path) => module.foldedName(path) !== module.foldedName(name),
-      );
-      const downloads = page.writtenNames().map((path) => {
+      const report = page.convert(name);
+      const missing = report.set.slice(1).filter((file) => file.missing);
+      const downloads = report.written.map((path) => {
         const objName = module.fileNameOf(path);
-        const label = companions.length ? `${objName}: ${holding(companions)}` : '';
+        const label = missing.length ? `${objName}: ${holding(report.set)}` : '';
         return { name: objName, bytes: page.take(path), type: 'model/obj', label };
       });
       const result = {
         name,
-        messages,
-        lines,
-        notice: companions.length
-          ? `Add ${listed(companions.map(shownPath))} to convert ${name}.`
+        said: saidOf(report),
+        notice: missing.length
+          ? `Add ${listed(missing.map((file) => withSlashes(file.path)))} to convert ${name}.`
           : '',
         quiet: downloads.length ? 'Converted without a message.' : 'No OBJ file was written.',
         downloads,
@@ -180,31 +170,6 @@ function convertModels(module, files, post) {
   }
 }
 
-// The template of an OBJ file: the header of the same base name, or, for the
-// only OBJ file, the only header given.
-function templateFor(module, objName, headers, objCount) {
-  const base = module.foldedName(module.baseNameOf(objName));
-  const same = headers.find((h) => module.foldedName(module.baseNameOf(h.name)) === base);
-  if (same) {
-    return same.name;
-  }
-  return objCount === 1 && headers.length === 1 ? headers[0].name : '';
-}
-
-// A written file's place among the set's `extensions`, by its extension.
-function order(extensions, path) {
-  return extensions.indexOf(path.slice(path.lastIndexOf('.')).toLowerCase());
-}
-
-// The reader's hint for a model header given as the OBJ file speaks of the
-// command line's order; the page has a box for each.
-function inPageWords(messages) {
-  return messages.replaceAll(
-    'the OBJ file comes first',
-    'a model\'s files go in the box "Model file set to OBJ"',
-  );
-}
-
 // The files the write-back wrote, as the converter's loader reads them for
 // the preview: given to a page of their own before they are handed over.
 function writtenPage(module, written) {
@@ -215,16 +180,18 @@ function writtenPage(module, written) {
 }
 
 function writeBack(module, files, post) {
-  const objs = withExtension(module, files, '.obj');
-  const headers = withExtension(module, files, '.inf');
+  const objs = withExtension(module, files, module.objExtension);
   if (objs.length === 0) {
-    post({ type: 'note', name: 'No OBJ file', text: 'None of these files is a .obj file.' });
+    post({
+      type: 'note',
+      name: 'No OBJ file',
+      text: `None of these files is a ${module.objExtension} file.`,
+    });
     return;
   }
   // One set of files serves every OBJ file: take() empties what each run
   // writes, and obj2beetle writes all four files or none.
   const page = pageWith(module, files);
-  const extensions = module.modelExtensions();
   try {
     objs.forEach(({ name }, k) => {
       const total = stagesOf(objs.length);
@@ -234,20 +201,14 @@ function writeBack(module, files, post) {
         done: 1 + 2 * k,
         total,
       });
-      const base = module.baseNameOf(name);
-      const template = templateFor(module, name, headers, objs.length);
-      const { status, messages: said } = page.writeBack(
-        [name, `${base}.inf`, template].filter(Boolean),
-      );
-      const messages = inPageWords(said);
-      // The four files, in the order of their extensions.
-      const written = page
-        .writtenNames()
-        .sort((a, b) => order(extensions, a) - order(extensions, b))
-        .map((path) => [module.fileNameOf(path), page.take(path)]);
+      const report = page.writeBack(name);
+      const template = report.templateHeader;
+      // The four files, in the order of the set.
+      const written = report.written.map((path) => [module.fileNameOf(path), page.take(path)]);
       const downloads = [];
       if (written.length > 0) {
         const zip = zipSync(Object.fromEntries(written), { level: 6 });
+        const base = module.baseNameOf(written[0][0]);
         downloads.push({ name: `${base}.zip`, bytes: zip, type: 'application/zip' });
         for (const [path, data] of written) {
           downloads.push({ name: path, bytes: data, type: 'application/octet-stream' });
@@ -255,27 +216,29 @@ function writeBack(module, files, post) {
       }
       const result = {
         name,
-        messages,
+        said: saidOf(report),
         // Without a template, the values and the header's unknown bytes are
         // not there to keep: said first, in plain words.
         notice:
-          status === 0 && !template
+          report.status === 0 && !template
             ? "Written without a template: every triangle's value is 0 and the header holds " +
               'only its counts. Add the four files of the model it was made from to keep them.'
             : undefined,
         quiet: template
-          ? `Written with ${template} as the template.`
+          ? `Written with ${withSlashes(template)} as the template.`
           : 'Written without a message.',
         downloads,
       };
-      const shown = status === 0 ? writtenPage(module, written) : null;
+      const writtenSet = report.status === 0 ? writtenPage(module, written) : null;
       try {
         post({ type: 'result', result }, buffersOf(result));
-        if (shown) {
-          postPreview(post, name, { done: 2 + 2 * k, total }, () => shown.geometry(written[0][0]));
+        if (writtenSet) {
+          postPreview(post, name, { done: 2 + 2 * k, total }, () =>
+            writtenSet.geometry(written[0][0]),
+          );
         }
       } finally {
-        shown?.delete();
+        writtenSet?.delete();
       }
     });
   } finally {

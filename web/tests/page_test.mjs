@@ -929,20 +929,16 @@ function nativeWriteBack(dir, obj, template) {
   return { name: obj, messages: result.err, status: result.status, files };
 }
 
-// obj2beetle's words as the page says them: its hint for a model header
-// given as the OBJ file names the box instead of the argument order.
-function inPageWords(messages) {
-  return messages.replaceAll(
-    'the OBJ file comes first',
-    'a model\'s files go in the box "Model file set to OBJ"',
-  );
-}
+// The page's own words for a model header given as the OBJ file: they name
+// the box instead of the argument order (after the file's name).
+const headerGivenAsObj =
+  'holds binary bytes, not OBJ text: is it a model\'s file? A model\'s files go in the box "Model file set to OBJ".\n';
 
 async function compareWriteBacks(page, expected) {
   for (const want of expected) {
     const item = await resultItem(page, 'obj-results', want.name);
     const messages = await messagesOf(item);
-    const words = inPageWords(want.messages);
+    const words = want.inPageWords ?? want.messages;
     expect(
       messages === words,
       `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(words)}`,
@@ -1206,6 +1202,9 @@ pageTest("bad OBJ files give obj2beetle's messages and no files", () =>
     const expected = filesBelow(dir).map((obj) => nativeWriteBack(dir, obj));
     for (const want of expected) {
       expect(want.status === 1 && want.messages !== '', `${want.name}: obj2beetle did not fail`);
+      if (want.name === 'header.obj') {
+        want.inPageWords = headerGivenAsObj;
+      }
     }
     await upload(
       page,
@@ -1215,6 +1214,16 @@ pageTest("bad OBJ files give obj2beetle's messages and no files", () =>
         .map((f) => path.join(dir, f)),
     );
     await compareWriteBacks(page, expected);
+    // Each message knows the file it concerns: here the OBJ file.
+    for (const want of expected) {
+      const files = await (
+        await resultItem(page, 'obj-results', want.name)
+      ).$$eval('pre.messages .said', (lines) => lines.map((line) => line.dataset.file));
+      expect(
+        files.length > 0 && files.every((file) => file === want.name),
+        `${want.name}: the messages concern ${JSON.stringify(files)}`,
+      );
+    }
   }),
 );
 
