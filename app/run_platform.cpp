@@ -3,7 +3,7 @@
 // its own, a wait for a key before that window closes.
 #include <iostream>
 
-#include "app/console_window.h"
+#include "console/console_window.h"
 #include "app/run.h"
 #include "startup/arguments.h"
 #include "startup/startup.h"

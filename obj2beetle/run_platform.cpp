@@ -4,7 +4,7 @@
 // before that window closes.
 #include <iostream>
 
-#include "app/console_window.h"
+#include "console/console_window.h"
 #include "obj2beetle/run.h"
 #include "startup/arguments.h"
 #include "startup/startup.h"

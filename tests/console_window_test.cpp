@@ -1,6 +1,6 @@
 // When the converter keeps its console window open after the run, and that
 // its messages still reach standard output as they are written.
-#include "app/console_window.h"
+#include "console/console_window.h"
 
 #include <gtest/gtest.h>
 

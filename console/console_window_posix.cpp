@@ -1,5 +1,5 @@
 // A terminal stays open after a program ends: nothing to wait for.
-#include "app/console_window.h"
+#include "console/console_window.h"
 
 ConsoleFacts consoleFacts() {
   return ConsoleFacts{};

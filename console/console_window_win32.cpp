@@ -5,7 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "app/console_window.h"
+#include "console/console_window.h"
 
 namespace {
 

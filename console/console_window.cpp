@@ -1,4 +1,4 @@
-#include "app/console_window.h"
+#include "console/console_window.h"
 
 bool keepsWindowOpen(const ConsoleFacts& console, bool wroteMessage) {
   return console.ownWindow && console.inputIsConsole && console.outputIsConsole && wroteMessage;
