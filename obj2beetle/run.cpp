@@ -422,33 +422,55 @@ std::string templateBeside(const std::string& objPath) {
   return withEnding(objPath, kModelExtensions[kHeaderFile]);
 }
 
+namespace {
+
+// What a command line asks for.
+enum class Asked { kHelp, kVersion, kUsage, kBeside, kNamed };
+
+Asked askedBy(int argc, const char* const argv[]) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    return Asked::kHelp;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    return Asked::kVersion;
+  }
+  if (argc == 2 && hasExtension(argv[1], kObjExtension)) {
+    return Asked::kBeside;
+  }
+  return argc < 3 || argc > 4 || hasExtension(argv[2], kObjExtension) ? Asked::kUsage
+                                                                      : Asked::kNamed;
+}
+
+}  // namespace
+
 int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& output) {
   Report& report = io.report;
   report.nameLinesBy("obj2beetle");
-  if (argc == 2 && std::string(argv[1]) == "--help") {
-    output << kUsage;
-    output.flush();
-    return 0;
-  }
-  if (argc == 2 && std::string(argv[1]) == "--version") {
-    output << "obj2beetle " BEETLE2OBJ_VERSION "\n";
-    output.flush();
-    return 0;
-  }
-  const bool beside = argc == 2 && hasExtension(argv[1], kObjExtension);
-  if (!beside && (argc < 3 || argc > 4 || hasExtension(argv[2], kObjExtension))) {
-    report.say({Said::kUsage, std::string(), 0, 0, kUsage});
-    report.status = 2;
-  } else {
-    try {
-      if (beside) {
-        convertBeside(io, argv[1]);
-      } else {
-        convert(io, argv[1], argv[2], argc > 3 ? argv[3] : nullptr);
+  switch (askedBy(argc, argv)) {
+    case Asked::kHelp:
+      output << kUsage;
+      output.flush();
+      return 0;
+    case Asked::kVersion:
+      output << "obj2beetle " BEETLE2OBJ_VERSION "\n";
+      output.flush();
+      return 0;
+    case Asked::kUsage:
+      report.say({Said::kUsage, std::string(), 0, 0, kUsage});
+      report.status = 2;
+      break;
+    case Asked::kBeside:
+    case Asked::kNamed:
+      try {
+        if (argc == 2) {
+          convertBeside(io, argv[1]);
+        } else {
+          convert(io, argv[1], argv[2], argc > 3 ? argv[3] : nullptr);
+        }
+      } catch (const std::bad_alloc&) {
+        fail(report, Said::kOutOfMemory, argv[1], "the model does not fit in memory");
       }
-    } catch (const std::bad_alloc&) {
-      fail(report, Said::kOutOfMemory, argv[1], "the model does not fit in memory");
-    }
+      break;
   }
   report.flush();
   return report.status;

@@ -30,6 +30,16 @@ probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
 
 have() { command -v "$1" >/dev/null 2>&1; }
+# Whether `convert` is ImageMagick's, by its use: a 2 x 1 PNG decoded to its
+# RGBA bytes (another program may answer to the name, and even to -version).
+decodes_png() {
+  local png rgba
+  png=$(mktemp)
+  printf '\211PNG\r\n\032\n\0\0\0\rIHDR\0\0\0\002\0\0\0\001\010\006\0\0\0\364"\177\212\0\0\0\021IDATx\234c\0202\011\253\230\265\347\336\007\0\r\251\0049S\0\311\272\0\0\0\0IEND\256B`\202' >"$png"
+  rgba=$(convert "png:$png" -depth 8 rgba:- 2>/dev/null | od -An -tx1 | tr -d ' \n')
+  rm -f "$png"
+  [ "$rgba" = 123456789abcdef0 ]
+}
 # Whether a C++ program links with these arguments: COMPILER SOURCE ARGS...
 links() {
   local compiler=$1 source=$2
@@ -62,9 +72,8 @@ missing() {
       { have localedef && [ -f /usr/share/i18n/charmaps/UTF-8.gz ] &&
         [ -f /usr/share/i18n/locales/de_DE ]; } || need+=(locales)
       have python3 || need+=(python3)
-      # The icon's PNG is checked with ImageMagick's decoder: by using it, for
-      # another program may answer to its name.
-      convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+      # The icon's PNG is checked with ImageMagick's decoder.
+      decodes_png || need+=(imagemagick)
       ;;
     format)
       have clang-format || need+=(clang-format)

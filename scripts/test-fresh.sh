@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README's two commands as a newcomer runs them, on a new machine: makes
 # a fresh Debian chroot (mmdebstrap, the archive's default mirror, only the
-# "important" packages with git and ca-certificates), clones the last commit
+# "important" packages with git and ca-certificates, and a `convert` that is
+# not ImageMagick's, as such a machine has), clones the last commit
 # into it, runs `bash scripts/example.sh` and then `bash scripts/test.sh` as
 # written, as root, with a bare environment (no locale set), and prints each
 # command's exit status and time. The chroot and its mounts are removed on
@@ -60,6 +61,22 @@ for variable in NODE_EXTRA_CA_CERTS SSL_CERT_FILE GIT_SSL_CAINFO CURL_CA_BUNDLE;
   cp "$file" "$root/usr/local/share/host-ca/bundle.crt"
   pass+=("$variable=/usr/local/share/host-ca/bundle.crt")
 done
+
+# A new machine of this kind has a `convert` on the PATH that is not
+# ImageMagick's and hands over to it once it is installed: one like it, which
+# even names ImageMagick when asked its version, so that a check by name
+# would pass where a check by use fails.
+cat >"$root/usr/local/bin/convert" <<'STAND_IN'
+#!/bin/sh
+[ ! -x /usr/bin/convert ] || exec /usr/bin/convert "$@"
+if [ "$*" = -version ]; then
+  echo "Version: not ImageMagick, but a stand-in for it"
+  exit 0
+fi
+echo "convert: a stand-in; ImageMagick is not installed" >&2
+exit 1
+STAND_IN
+chmod +x "$root/usr/local/bin/convert"
 
 project=/root/beetle2obj
 git clone -q --no-local "$PWD" "$root$project"

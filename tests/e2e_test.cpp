@@ -42,12 +42,21 @@ TEST(Example, IconsAreWhatTheGeneratorMakes) {
 }
 
 // The icon's 256 pixel image is a PNG that a real decoder reads back as the
-// drawn pixels (ImageMagick, which the test command installs; a program of
-// another kind may answer to the name convert, so it is asked what it is).
+// drawn pixels (ImageMagick, which the test command installs). A program of
+// another kind may answer to the name convert, even to -version, so the
+// decoder is known by its use: a 2 x 1 PNG made by other means than the
+// icon's (zlib, as written out here) comes back as its RGBA bytes.
 TEST_F(Converter, IconsLargeImageIsAPngOfTheDrawing) {
-  const ProcessResult version = runProcess({"convert", "-version"}, dir.string());
-  if (version.status != 0 || version.out.find("ImageMagick") == std::string::npos) {
-    GTEST_SKIP() << "ImageMagick is not installed";
+  const char kKnownPng[] =
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x02\0\0\0\x01\x08\x06\0\0\0\xf4\"\x7f\x8a\0\0\0\x11"
+      "IDATx\x9c\x63\x10\x32\x09\xab\x98\xb5\xe7\xde\x07\0\r\xa9\x04\x39S\0\xc9\xba\0\0\0\0"
+      "IEND\xae\x42\x60\x82";
+  writeFile(dir / "known.png", std::string(kKnownPng, sizeof kKnownPng - 1));
+  const ProcessResult known =
+      runProcess({"convert", "known.png", "-depth", "8", "rgba:known.rgba"}, dir.string());
+  if (known.status != 0 || readFile(dir / "known.rgba") != "\x12\x34\x56\x78\x9a\xbc\xde\xf0") {
+    GTEST_SKIP() << "ImageMagick's convert is not installed: the convert on the PATH does not "
+                    "decode a PNG";
   }
   const std::string icon = makeIcon(Icon::kConverter);
   const auto u32 = [&icon](std::size_t at) {
