@@ -1,6 +1,5 @@
 // The model record, loaded from a model file set (its format: see
-// model/model_format.h). Indices are kept as read; none is compared with the
-// counts.
+// model/model_format.h).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Encodes a Mesh as the four files of a model file set, the formats that
-// Mesh::load reads (see model/mesh.h), little-endian whatever the host.
+// Mesh::loadCompanions reads (see model/model_format.h), little-endian
+// whatever the host.
 #pragma once
 
 #include <string>

@@ -9,6 +9,9 @@
 //   .tri  per triangle: three corners of two u16 indices each (the position,
 //         then the texture coordinate and normal together), then a u32
 //         value whose meaning is unknown
+//
+// Indices are zero-based and are kept as read; none is compared with the
+// counts.
 #pragma once
 
 #include <cstddef>
