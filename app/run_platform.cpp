@@ -3,8 +3,8 @@
 // its own, a wait for a key before that window closes.
 #include <iostream>
 
-#include "console/console_window.h"
 #include "app/run.h"
+#include "console/console_window.h"
 #include "startup/arguments.h"
 #include "startup/startup.h"
 
