@@ -88,6 +88,11 @@ class Report {
   ValueOrigins values;               // how the values were found, with a template
   std::size_t fannedFaces = 0;       // faces that had to be fanned
   std::size_t firstFannedLine = 0;   // the line of the first of them
+  // The model the run read (the set, or the OBJ file), once it was read:
+  // its counts, and whether it has positions and triangles to be drawn.
+  std::uint32_t vertexCount = 0;
+  std::uint32_t faceCount = 0;
+  bool drawable = false;
 
  private:
   std::ostream& printed_;

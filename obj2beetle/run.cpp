@@ -378,6 +378,9 @@ bool convert(Io& io, const std::string& model, const std::string& header,
   if (!readObjModel(io, model, mesh, fanned)) {
     return false;
   }
+  io.report.vertexCount = mesh.vertexCount;
+  io.report.faceCount = mesh.faceCount;
+  io.report.drawable = mesh.vertexCount != 0 && mesh.faceCount != 0;
   // What the run says goes out once all four files are written.
   std::vector<Message> notes;
   if (withTemplate && !applyTemplateValues(io, from, model, mesh, notes)) {

@@ -15,6 +15,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <streambuf>
@@ -93,7 +94,7 @@ emscripten::val strings(const std::vector<std::string>& values) {
 // A run's record for JavaScript: {status, messages: [{kind, file, line,
 // lastLine, words, printed}], linesNameFiles, written, missing,
 // templateHeader, values: {same, texture, split, nearest, none},
-// fannedFaces, firstFannedLine}.
+// fannedFaces, firstFannedLine, vertexCount, faceCount, drawable}.
 emscripten::val reportValue(const Report& report) {
   emscripten::val messages = emscripten::val::array();
   for (const Message& message : report.messages()) {
@@ -122,6 +123,9 @@ emscripten::val reportValue(const Report& report) {
   value.set("values", values);
   value.set("fannedFaces", static_cast<double>(report.fannedFaces));
   value.set("firstFannedLine", static_cast<double>(report.firstFannedLine));
+  value.set("vertexCount", report.vertexCount);
+  value.set("faceCount", report.faceCount);
+  value.set("drawable", report.drawable);
   return value;
 }
 
@@ -144,16 +148,20 @@ emscripten::val setValue(const std::string& header, const Report& report) {
 }
 
 // What the preview draws of a mesh: per corner, in the order the converter
-// writes them, its position and its normal (none where the mesh has no
-// normals).
+// writes them, its position, its normal and its texture coordinates (none
+// where the mesh has none), and per triangle its value.
 struct DrawnCorners {
   std::vector<float> positions;
   std::vector<float> normals;
+  std::vector<float> texCoords;
+  std::vector<std::uint32_t> values;
   std::uint64_t triangles = 0;
 };
 
-// The most triangles the preview draws of one model.
+// The most triangles the preview draws of one model, and the most values
+// its legend lists.
 constexpr std::uint64_t kMostDrawn = 400000;
+constexpr std::size_t kLegendValues = 16;
 
 // At most kMostDrawn triangles, evenly chosen; a triangle whose indices
 // reach past the vertices (the converter writes such indices) is left out.
@@ -161,16 +169,21 @@ DrawnCorners drawnCorners(const Mesh& mesh) {
   const std::uint64_t faces = mesh.faceCount;
   const std::uint64_t step = (faces + kMostDrawn - 1) / kMostDrawn;
   const bool normals = mesh.normals != nullptr;
+  const bool texCoords = mesh.texCoords != nullptr;
   DrawnCorners drawn;
   drawn.positions.reserve(9 * (faces / step + 1));
   if (normals) {
     drawn.normals.reserve(drawn.positions.capacity());
   }
+  if (texCoords) {
+    drawn.texCoords.reserve(6 * (faces / step + 1));
+  }
+  drawn.values.reserve(faces / step + 1);
   for (std::uint64_t f = 0; f < faces; f += step) {
     const std::uint16_t* p = &mesh.positionIndices[3 * f];
     const std::uint16_t* a = &mesh.attributeIndices[3 * f];
     if (std::max({p[0], p[1], p[2]}) >= mesh.vertexCount ||
-        (normals && std::max({a[0], a[1], a[2]}) >= mesh.vertexCount)) {
+        ((normals || texCoords) && std::max({a[0], a[1], a[2]}) >= mesh.vertexCount)) {
       continue;
     }
     for (const int k : kCornerOrder) {
@@ -180,10 +193,64 @@ DrawnCorners drawnCorners(const Mesh& mesh) {
         drawn.normals.insert(drawn.normals.end(), &mesh.normals[3 * a[k]],
                              &mesh.normals[3 * a[k] + 3]);
       }
+      if (texCoords) {
+        drawn.texCoords.insert(drawn.texCoords.end(), &mesh.texCoords[2 * a[k]],
+                               &mesh.texCoords[2 * a[k] + 2]);
+      }
     }
+    drawn.values.push_back(mesh.faceValues[f]);
     ++drawn.triangles;
   }
   return drawn;
+}
+
+// The values of a model's triangles, the commonest first (the lower of
+// equally common ones first): at most `listed` of them with their counts,
+// and how many other values there are.
+struct ValueLegend {
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> values;
+  std::uint64_t others = 0;
+};
+
+ValueLegend valueLegend(const Mesh& mesh, std::size_t listed) {
+  std::vector<std::uint32_t> sorted(mesh.faceValues.get(), mesh.faceValues.get() + mesh.faceCount);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> counted;
+  for (std::size_t k = 0; k < sorted.size();) {
+    std::size_t end = k;
+    while (end < sorted.size() && sorted[end] == sorted[k]) {
+      ++end;
+    }
+    counted.emplace_back(sorted[k], end - k);
+    k = end;
+  }
+  std::stable_sort(counted.begin(), counted.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  ValueLegend legend;
+  legend.others = counted.size() > listed ? counted.size() - listed : 0;
+  counted.resize(std::min(counted.size(), listed));
+  legend.values = std::move(counted);
+  return legend;
+}
+
+// The least and the greatest x, y and z of a mesh's vertices (those that
+// are finite), or nothing when it has none.
+std::vector<double> extentOf(const Mesh& mesh) {
+  std::vector<double> extent;
+  for (std::size_t v = 0; v < mesh.vertexCount; ++v) {
+    const float* p = &mesh.positions[3 * v];
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+      continue;
+    }
+    if (extent.empty()) {
+      extent = {p[0], p[1], p[2], p[0], p[1], p[2]};
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+      extent[axis] = std::min<double>(extent[axis], p[axis]);
+      extent[3 + axis] = std::max<double>(extent[3 + axis], p[axis]);
+    }
+  }
+  return extent;
 }
 
 class Page {
@@ -207,9 +274,13 @@ class Page {
 
   // The model of a header as the preview draws it, from the converter's own
   // loader: per corner, in the order the converter writes them (kCornerOrder),
-  // its position and its normal (null where the set has no normals); at
-  // most kMostDrawn triangles, evenly chosen. Null when there is nothing to
-  // draw. {vertexCount, triangleCount, drawnTriangles, positions, normals}
+  // its position, its normal and its texture coordinates (null where the set
+  // has none), and per triangle its value; at most kMostDrawn triangles,
+  // evenly chosen. With the model's extent ([x, y, z least, then greatest]),
+  // and its commonest values with their counts (kLegendValues of them) and
+  // how many others it has. Null when there is nothing to draw.
+  // {vertexCount, triangleCount, drawnTriangles, positions, normals,
+  //  texCoords, values, extent, legend: [{value, count}], otherValues}
   emscripten::val geometry(const std::string& header) {
     std::ostringstream quiet;
     Report report(quiet);
@@ -226,6 +297,25 @@ class Page {
     value.set("drawnTriangles", static_cast<double>(drawn.triangles));
     value.set("positions", floats(drawn.positions));
     value.set("normals", mesh.normals ? floats(drawn.normals) : emscripten::val::null());
+    value.set("texCoords", mesh.texCoords ? floats(drawn.texCoords) : emscripten::val::null());
+    value.set("values",
+              emscripten::val::global("Uint32Array")
+                  .new_(emscripten::typed_memory_view(drawn.values.size(), drawn.values.data())));
+    emscripten::val extent = emscripten::val::array();
+    for (const double bound : extentOf(mesh)) {
+      extent.call<void>("push", bound);
+    }
+    value.set("extent", extent);
+    const ValueLegend legend = valueLegend(mesh, kLegendValues);
+    emscripten::val entries = emscripten::val::array();
+    for (const auto& [faceValue, count] : legend.values) {
+      emscripten::val entry = emscripten::val::object();
+      entry.set("value", faceValue);
+      entry.set("count", static_cast<double>(count));
+      entries.call<void>("push", entry);
+    }
+    value.set("legend", entries);
+    value.set("otherValues", static_cast<double>(legend.others));
     return value;
   }
 

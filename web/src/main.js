@@ -5,8 +5,9 @@ import previewSource from 'preview-source';
 
 import { scriptAddress } from './deflated.js';
 import { wireDropZone } from './gather.js';
-import { preparePreview, usePreview, wireClearButtons } from './results.js';
-import { run, startWorker } from './runs.js';
+import { wirePreviewPanel } from './preview_panel.js';
+import { preparePreview, usePreview, wireListButtons } from './results.js';
+import { run, startWorker, zipInWorker } from './runs.js';
 
 // Without WebGL only the note stays: no canvas to focus, no hint, no
 // buttons that would show nothing.
@@ -56,7 +57,8 @@ function handler(action, list) {
 window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 
-wireClearButtons();
+wireListButtons(zipInWorker);
+wirePreviewPanel();
 wireDropZone('model-drop', ['model-files', 'model-folder'], handler('convert', 'model-results'));
 wireDropZone('obj-drop', ['obj-files'], handler('writeBack', 'obj-results'));
 startWorker().then(() => {

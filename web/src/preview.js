@@ -1,25 +1,79 @@
-// The preview: a model drawn with three.js, lit by its own normals, which the
-// user turns and zooms with the mouse (drag, wheel), touch (drag, pinch) and
-// keys (arrows turn, + and - zoom, 0 shows all).
+// The preview: a model drawn with three.js, which the user turns, pans and
+// zooms with the mouse (drag, right-drag or Shift+drag, wheel), touch (drag,
+// two fingers, pinch) and keys (arrows turn, + and - zoom, 0 fits it, 1, 3
+// and 7 look along the axes, 5 switches the camera). It shows the model in
+// one of three looks (lit in its own colour, each triangle in the colour of
+// its value, or a checker laid by its texture coordinates), a triangle seen
+// from behind in a colour of its own in every look, and on demand its
+// edges, a grid below it and the axes.
 import {
   AmbientLight,
+  AxesHelper,
+  BackSide,
   BufferAttribute,
   BufferGeometry,
+  Color,
+  DataTexture,
   DirectionalLight,
-  DoubleSide,
+  FrontSide,
+  GridHelper,
   Group,
+  LineBasicMaterial,
+  LineSegments,
   Mesh,
+  MeshBasicMaterial,
   MeshLambertMaterial,
+  NearestFilter,
+  OrthographicCamera,
   PerspectiveCamera,
+  RepeatWrapping,
+  RGBAFormat,
+  SRGBColorSpace,
   Scene,
   Vector3,
   WebGLRenderer,
+  WireframeGeometry,
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
+import { kBackFaceColour, kOtherValueColour, kValueColours } from './value_colours.js';
+
 export const kBackground = 0x20242c;
+const kModelColour = 0xd9b45a;
+// The triangles of other values than the one picked in the legend.
+const kUnpickedColour = 0x454a53;
+const kEdgeColour = 0x0b0c0f;
 // As many triangles as the graphics card is given and draws in one frame.
 const kTrianglesPerPart = 32768;
+// Where the first view looks from, and the views along the axes.
+const kFirstView = new Vector3(0.6, 0.45, 1).normalize();
+const kViews = {
+  front: new Vector3(0, 0, 1),
+  side: new Vector3(1, 0, 0),
+  // Straight down, but for a hair: the camera keeps its up along y.
+  top: new Vector3(0, 1, 1e-4).normalize(),
+};
+
+// A checker of 8 x 8 squares over the texture's unit square, in two shades
+// of the model's colour.
+function checkerTexture() {
+  const light = new Color(kModelColour);
+  const dark = new Color(0x5a4416);
+  const texels = new Uint8Array(4 * 4);
+  [light, dark, dark, light].forEach((colour, k) => {
+    texels.set([colour.r * 255, colour.g * 255, colour.b * 255, 255], 4 * k);
+  });
+  const texture = new DataTexture(texels, 2, 2, RGBAFormat);
+  texture.colorSpace = SRGBColorSpace;
+  texture.wrapS = texture.wrapT = RepeatWrapping;
+  texture.repeat.set(4, 4);
+  texture.magFilter = texture.minFilter = NearestFilter;
+  texture.needsUpdate = true;
+  return texture;
+}
+
+// Faces give way to the edges drawn on them.
+const behindEdges = { polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 };
 
 export class Preview {
   constructor(canvas) {
@@ -31,7 +85,9 @@ export class Preview {
     // to before every drawing, even of one part over the others.
     this.renderer.setClearColor(kBackground);
     this.scene = new Scene();
-    this.camera = new PerspectiveCamera(40, 1, 0.01, 1000);
+    this.perspective = new PerspectiveCamera(40, 1, 0.01, 1000);
+    this.orthographic = new OrthographicCamera(-1, 1, 1, -1, 0.01, 1000);
+    this.camera = this.perspective;
     this.scene.add(new AmbientLight(0xffffff, 0.3));
     // The light comes from above and a little right of the viewer, wherever
     // they turn (it and its target move with the camera): in the first view
@@ -41,12 +97,34 @@ export class Preview {
     this.light.position.set(1, 3, 2);
     this.light.target.position.set(0, 0, 0);
     this.camera.add(this.light, this.light.target);
-    this.scene.add(this.camera);
+    this.scene.add(this.perspective, this.orthographic);
     this.controls = new OrbitControls(this.camera, canvas);
     this.controls.addEventListener('change', () => this.draw());
     canvas.addEventListener('keydown', (event) => this.onKey(event));
     new ResizeObserver(() => this.resize()).observe(canvas);
-    this.material = new MeshLambertMaterial({ color: 0xd9b45a, side: DoubleSide });
+    this.materials = {
+      plain: new MeshLambertMaterial({ color: kModelColour, side: FrontSide, ...behindEdges }),
+      values: new MeshBasicMaterial({ vertexColors: true, side: FrontSide, ...behindEdges }),
+      texture: new MeshLambertMaterial({ map: checkerTexture(), side: FrontSide, ...behindEdges }),
+    };
+    // Pushed further back than the faces, so that where a back face meets a
+    // front face at the outline, the front face wins.
+    this.backMaterial = new MeshBasicMaterial({
+      color: kBackFaceColour,
+      side: BackSide,
+      polygonOffset: true,
+      polygonOffsetFactor: 4,
+      polygonOffsetUnits: 8,
+    });
+    this.edgeMaterial = new LineBasicMaterial({ color: kEdgeColour });
+    this.look = 'plain';
+    this.edges = false;
+    this.picked = null;
+    this.grid = null;
+    this.axes = null;
+    this.showGrid = true;
+    this.showAxes = true;
+    this.direction = kFirstView.clone();
     this.model = null;
     this.pending = 0;
     this.drawnParts = 0;
@@ -60,7 +138,11 @@ export class Preview {
   // so that no frame waits for the whole of a large model.
   show(geometryData) {
     this.removeModel();
-    const { positions, normals } = geometryData;
+    const { positions, normals, texCoords } = geometryData;
+    this.data = geometryData;
+    this.picked = null;
+    // Each listed value's place in the legend, which gives its colour.
+    this.legendPlace = new Map(geometryData.legend.map(({ value }, k) => [value, k]));
     const whole = new BufferGeometry();
     whole.setAttribute('position', new BufferAttribute(positions, 3));
     whole.computeBoundingSphere();
@@ -69,19 +151,32 @@ export class Preview {
     const floats = 9 * kTrianglesPerPart;
     for (let at = 0; at < positions.length; at += floats) {
       const part = new BufferGeometry();
-      part.setAttribute('position', new BufferAttribute(positions.subarray(at, at + floats), 3));
+      const end = Math.min(at + floats, positions.length);
+      part.setAttribute('position', new BufferAttribute(positions.subarray(at, end), 3));
       if (normals) {
-        part.setAttribute('normal', new BufferAttribute(normals.subarray(at, at + floats), 3));
+        part.setAttribute('normal', new BufferAttribute(normals.subarray(at, end), 3));
       } else {
         part.computeVertexNormals();
       }
-      const mesh = new Mesh(part, this.material);
-      mesh.visible = false;
-      this.model.add(mesh);
+      if (texCoords) {
+        part.setAttribute(
+          'uv',
+          new BufferAttribute(texCoords.subarray((at / 3) * 2, (end / 3) * 2), 2),
+        );
+      }
+      part.setAttribute('color', new BufferAttribute(new Float32Array(end - at), 3));
+      part.userData.firstTriangle = at / 9;
+      const piece = new Group();
+      piece.add(new Mesh(part, this.faceMaterial()), new Mesh(part, this.backMaterial));
+      piece.visible = false;
+      this.model.add(piece);
     }
+    this.paintValues();
+    this.setEdges(this.edges, false);
     this.scene.add(this.model);
+    this.placeGuides();
     this.drawnParts = 0;
-    this.frame();
+    this.frame(false);
     // A model of one part is drawn at once; a larger one from the next
     // frame on, apart from the work of taking it in.
     if (this.model.children.length === 1) {
@@ -116,39 +211,200 @@ export class Preview {
     delete this.canvas.dataset.drawn;
     if (this.model) {
       this.scene.remove(this.model);
-      this.model.children.forEach((part) => part.geometry.dispose());
+      for (const piece of this.model.children) {
+        piece.children[0].geometry.dispose();
+        piece.children[2]?.geometry.dispose();
+      }
       this.model = null;
     }
   }
 
-  // Puts the whole model in view.
-  frame() {
+  // The material of the faces in the look chosen; a model without texture
+  // coordinates has no checker to show.
+  faceMaterial() {
+    const look = this.look === 'texture' && !this.data?.texCoords ? 'plain' : this.look;
+    return this.materials[look];
+  }
+
+  // Shows the model 'plain', by its 'values' or with its 'texture' mapping.
+  setLook(look) {
+    this.look = look;
+    this.eachPiece((piece) => (piece.children[0].material = this.faceMaterial()));
+    this.draw();
+  }
+
+  // Shows only the triangles of `value` in its colour (null: every value in
+  // its own).
+  pick(value) {
+    this.picked = value;
+    this.paintValues();
+    this.draw();
+  }
+
+  // Gives each corner the colour of its triangle's value.
+  paintValues() {
+    const colours = [...kValueColours, kOtherValueColour].map((hex) => new Color(hex));
+    const unpicked = new Color(kUnpickedColour);
+    const { values } = this.data;
+    this.eachPiece((piece) => {
+      const attribute = piece.children[0].geometry.getAttribute('color');
+      const first = piece.children[0].geometry.userData.firstTriangle;
+      const rgb = attribute.array;
+      for (let t = 0; t < rgb.length / 9; ++t) {
+        const value = values[first + t];
+        let colour = colours[this.legendPlace.get(value) ?? kValueColours.length];
+        if (this.picked !== null && value !== this.picked) {
+          colour = unpicked;
+        }
+        for (let k = 0; k < 3; ++k) {
+          rgb.set([colour.r, colour.g, colour.b], 9 * t + 3 * k);
+        }
+      }
+      attribute.needsUpdate = true;
+    });
+  }
+
+  // Draws every triangle's edges over the faces, or not.
+  setEdges(on, redraw = true) {
+    this.edges = on;
+    this.eachPiece((piece) => {
+      if (on && piece.children.length < 3) {
+        const wires = new WireframeGeometry(piece.children[0].geometry);
+        piece.add(new LineSegments(wires, this.edgeMaterial));
+      }
+      if (piece.children[2]) {
+        piece.children[2].visible = on;
+      }
+    });
+    if (redraw) {
+      this.draw();
+    }
+  }
+
+  setGrid(on) {
+    this.showGrid = on;
+    this.placeGuides();
+    this.draw();
+  }
+
+  setAxes(on) {
+    this.showAxes = on;
+    this.placeGuides();
+    this.draw();
+  }
+
+  eachPiece(work) {
+    this.model?.children.forEach(work);
+  }
+
+  // The grid under the model (ten squares of a round size across it) and
+  // the axes from the origin, x red, y green, z blue.
+  placeGuides() {
+    for (const guide of [this.grid, this.axes]) {
+      if (guide) {
+        this.scene.remove(guide);
+        guide.geometry.dispose();
+      }
+    }
+    this.grid = this.axes = null;
+    const extent = this.data?.extent;
+    if (!this.model || !extent || extent.length !== 6) {
+      return;
+    }
+    const across = Math.max(extent[3] - extent[0], extent[5] - extent[2], 1e-6) * 1.5;
+    let size = 10 ** Math.ceil(Math.log10(across));
+    if (size / 2 >= across) {
+      size /= 2;
+    }
+    if (this.showGrid) {
+      this.grid = new GridHelper(size, 10, 0x6a7180, 0x3b414c);
+      this.grid.position.set((extent[0] + extent[3]) / 2, extent[1], (extent[2] + extent[5]) / 2);
+      this.scene.add(this.grid);
+    }
+    if (this.showAxes) {
+      this.axes = new AxesHelper(size / 2);
+      this.scene.add(this.axes);
+    }
+  }
+
+  // Switches between the perspective and the orthographic camera, the view
+  // kept.
+  setOrthographic(on) {
+    const next = on ? this.orthographic : this.perspective;
+    if (next === this.camera) {
+      return;
+    }
+    next.position.copy(this.camera.position);
+    next.quaternion.copy(this.camera.quaternion);
+    this.camera = next;
+    this.camera.add(this.light, this.light.target);
+    this.controls.object = next;
+    this.fit();
+  }
+
+  // Looks at the model along an axis: 'front' (from +z), 'side' (from +x) or
+  // 'top' (from +y).
+  view(name) {
+    this.direction.copy(kViews[name]);
+    this.frame();
+  }
+
+  // Puts the whole model in view, seen from the way the camera looks now
+  // (the first view's, when `keep` is false).
+  frame(keep = true) {
     const sphere = this.model ? this.sphere : null;
     const radius =
       sphere && Number.isFinite(sphere.radius) && sphere.radius > 0 ? sphere.radius : 1;
     const center = sphere && Number.isFinite(sphere.radius) ? sphere.center : new Vector3();
-    const distance = radius / Math.sin((this.camera.fov * Math.PI) / 360);
-    this.camera.near = distance / 1000;
-    this.camera.far = distance * 10;
-    this.camera.position
-      .copy(center)
-      .add(new Vector3(0.6, 0.45, 1).normalize().multiplyScalar(distance));
+    if (!keep) {
+      this.direction.copy(kFirstView);
+    }
+    const distance = radius / Math.sin((this.perspective.fov * Math.PI) / 360);
+    for (const camera of [this.perspective, this.orthographic]) {
+      camera.near = distance / 1000;
+      camera.far = distance * 10;
+      camera.zoom = 1;
+    }
+    this.halfHeight = radius * 1.05;
+    this.fitOrthographic();
+    this.camera.position.copy(center).add(this.direction.clone().multiplyScalar(distance));
     this.controls.target.copy(center);
     this.camera.updateProjectionMatrix();
     this.controls.update();
+    // The next frame() looks from where the user turned it.
     this.draw();
   }
 
-  // Readies the shaders of a model's look now, when the browser has time,
+  fitOrthographic() {
+    const half = this.halfHeight || 1;
+    const aspect = this.perspective.aspect;
+    Object.assign(this.orthographic, {
+      left: -half * aspect,
+      right: half * aspect,
+      top: half,
+      bottom: -half,
+    });
+    this.orthographic.updateProjectionMatrix();
+  }
+
+  // Readies the shaders of a model's looks now, when the browser has time,
   // rather than when the first model is drawn.
   compileAhead() {
     const triangle = new BufferGeometry();
-    triangle.setAttribute('position', new BufferAttribute(new Float32Array(9), 3));
-    triangle.setAttribute('normal', new BufferAttribute(new Float32Array(9), 3));
-    const mesh = new Mesh(triangle, this.material);
-    this.scene.add(mesh);
+    for (const [name, size] of [
+      ['position', 3],
+      ['normal', 3],
+      ['color', 3],
+      ['uv', 2],
+    ]) {
+      triangle.setAttribute(name, new BufferAttribute(new Float32Array(3 * size), size));
+    }
+    const meshes = [...Object.values(this.materials), this.backMaterial].map(
+      (material) => new Mesh(triangle, material),
+    );
+    this.scene.add(...meshes);
     this.renderer.compile(this.scene, this.camera);
-    this.scene.remove(mesh);
+    this.scene.remove(...meshes);
     triangle.dispose();
   }
 
@@ -164,22 +420,34 @@ export class Preview {
       '+': () => this.controls.dollyOut(1.15),
       '=': () => this.controls.dollyOut(1.15),
       '-': () => this.controls.dollyIn(1.15),
-      0: () => this.frame(),
+      0: () => this.fit(),
+      1: () => this.view('front'),
+      3: () => this.view('side'),
+      7: () => this.view('top'),
+      5: () => this.canvas.dispatchEvent(new CustomEvent('camera-switch')),
     };
     const action = actions[event.key];
     if (action) {
       event.preventDefault();
       action();
+      this.controls.update();
       this.draw();
     }
+  }
+
+  // The model whole in view, seen as it is now.
+  fit() {
+    this.direction.copy(this.camera.position).sub(this.controls.target).normalize();
+    this.frame();
   }
 
   resize() {
     const width = Math.max(1, this.canvas.clientWidth);
     const height = Math.max(1, this.canvas.clientHeight);
     this.renderer.setSize(width, height, false);
-    this.camera.aspect = width / height;
-    this.camera.updateProjectionMatrix();
+    this.perspective.aspect = width / height;
+    this.perspective.updateProjectionMatrix();
+    this.fitOrthographic();
     this.draw();
   }
 

@@ -1,11 +1,15 @@
-// Showing results: one list item per file the programs ran on, with what they
+// Showing results: one line per file the programs ran on, with what they
 // said, the downloads they wrote and, for a model, a button that shows it in
 // the preview. Each batch's results come first, above the earlier ones, which
-// stay until "Clear".
+// stay until "Clear"; "Download all" zips every file a list offers.
+import { showInPanel } from './preview_panel.js';
 
-// Blob addresses of the offered downloads, let go when the results are
-// cleared.
+// The offered downloads of each list: their Blob addresses, let go when the
+// results are cleared, and those that "Download all" zips, by their path in
+// the zip.
 const offered = { 'model-results': [], 'obj-results': [] };
+const zipped = { 'model-results': [], 'obj-results': [] };
+const kAllZipNames = { 'model-results': 'obj-files.zip', 'obj-results': 'model-file-sets.zip' };
 
 // The preview the results show models in: made by `makePreview` when a model
 // is first shown (none where the browser cannot draw).
@@ -36,39 +40,44 @@ export function element(tag, attributes = {}, text = '') {
 }
 
 // A link that downloads `bytes` as `name`; `label` says what it offers when
-// that is more than the file (a secondary link, shown less prominently).
-export function downloadLink(list, name, bytes, type, label = '') {
-  const url = URL.createObjectURL(new Blob([bytes], { type }));
+// that is more than the file (a secondary link, shown less prominently). A
+// file with a `zipPath` goes into the list's "Download all" under it.
+export function downloadLink(list, { name, bytes, type, label = '', zipPath = '' }) {
+  const blob = new Blob([bytes], { type });
+  const url = URL.createObjectURL(blob);
   offered[list].push(url);
+  if (zipPath) {
+    zipped[list].push({ name: zipPath, file: blob });
+  }
   const attributes = {
     class: label ? 'download secondary' : 'download',
     href: url,
     download: name,
   };
-  return element('a', attributes, label || `Download ${name}`);
+  const link = element('a', attributes, label || `Download ${name}`);
+  link.blob = blob;
+  return link;
 }
 
-function counts(geometry) {
-  const vertices = geometry.vertexCount.toLocaleString('en');
-  const triangles = geometry.triangleCount.toLocaleString('en');
-  const drawn = geometry.drawnTriangles ?? geometry.triangleCount;
-  const subset =
-    drawn < geometry.triangleCount ? ` (drawn from ${drawn.toLocaleString('en')} of them)` : '';
-  return `${vertices} vertices, ${triangles} triangles${subset}`;
+export function countsText({ vertexCount, triangleCount }) {
+  return `${vertexCount.toLocaleString('en')} vertices, ${triangleCount.toLocaleString('en')} triangles`;
 }
 
-export function showInPreview(name, geometry) {
+// The item whose model the preview shows.
+let shownItem = null;
+
+export function showInPreview(name, geometry, item = null) {
+  shownItem = item;
   document.getElementById('preview-name').textContent = `of ${name}`;
   // A Tab stop once it shows a model, not while it is empty.
   document.getElementById('preview').tabIndex = 0;
   if (preview) {
-    preview.show(geometry);
-    document.getElementById('preview-counts').textContent = counts(geometry);
+    showInPanel(preview, geometry);
   } else if (makePreview) {
     preparePreview();
     previewMade.then(() => {
       if (preview) {
-        showInPreview(name, geometry);
+        showInPreview(name, geometry, item);
       }
     });
   }
@@ -103,29 +112,39 @@ export function addResult(list, { name, said, notice, quiet, links }, before = n
   actions.append(...links);
   item.append(actions);
   document.getElementById(list).insertBefore(item, before);
-  clearButtonOf(list).hidden = false;
+  showListActions(list, true);
   return item;
 }
 
-// A result's preview, once it has come: a button that shows it, and its
-// counts.
-export function addPreview(item, name, geometry) {
+// A result's way into the preview: a button that shows the model, whose
+// drawing `load` makes (again) when it is pressed, and its counts.
+export function addPreview(item, name, counts, load) {
   const show = element(
     'button',
     { type: 'button', class: 'show', 'aria-label': `Show in the preview: ${name}` },
     'Show in the preview',
   );
-  show.addEventListener('click', () => {
-    showInPreview(name, geometry);
-    document.getElementById('preview').focus();
+  show.addEventListener('click', async () => {
+    // The preview stays where it is: beside the list on a wide screen.
+    document.getElementById('preview').focus({ preventScroll: true });
+    if (shownItem === item) {
+      return;
+    }
+    const geometry = await load();
+    if (geometry) {
+      showInPreview(name, geometry, item);
+    }
   });
   item
     .querySelector('.actions')
-    .append(show, element('span', { class: 'count' }, counts(geometry)));
+    .append(show, element('span', { class: 'count' }, countsText(counts)));
 }
 
-function clearButtonOf(list) {
-  return document.querySelector(`button.clear[data-list="${list}"]`);
+// "Clear" while there are results, "Download all" while some file is offered.
+function showListActions(list, shown) {
+  document.querySelector(`button.clear[data-list="${list}"]`).hidden = !shown;
+  document.querySelector(`button.download-all[data-list="${list}"]`).hidden =
+    !shown || zipped[list].length === 0;
 }
 
 // A result that is only a remark.
@@ -140,14 +159,40 @@ export function clearResults(list) {
     URL.revokeObjectURL(url);
   }
   offered[list] = [];
+  zipped[list] = [];
   for (const item of document.querySelectorAll(`#${list} > li:not(.progress)`)) {
     item.remove();
   }
-  clearButtonOf(list).hidden = true;
+  showListActions(list, false);
 }
 
-export function wireClearButtons() {
+// Offers `bytes` as a download of `name` at once, as a click on a link would.
+function offerNow(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/zip' }));
+  const link = element('a', { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+// Wires "Clear" and "Download all"; `zip` makes a zip of files in the worker.
+export function wireListButtons(zip) {
   for (const button of document.querySelectorAll('button.clear')) {
     button.addEventListener('click', () => clearResults(button.dataset.list));
+  }
+  for (const button of document.querySelectorAll('button.download-all')) {
+    button.addEventListener('click', async () => {
+      const list = button.dataset.list;
+      if (zipped[list].length === 0) {
+        return;
+      }
+      button.disabled = true;
+      try {
+        offerNow(kAllZipNames[list], await zip(zipped[list]));
+      } finally {
+        button.disabled = false;
+      }
+    });
   }
 }

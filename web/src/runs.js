@@ -9,6 +9,10 @@ import workerSource from 'worker-source';
 import { scriptAddress } from './deflated.js';
 import { addNote, addPreview, addResult, downloadLink, showInPreview } from './results.js';
 
+// How many files go to the worker in one message: posting a File takes a
+// little time, and thousands at once would hold the page up.
+const kFilesPerMessage = 200;
+
 let worker = null;
 const answers = new Map();
 let nextId = 1;
@@ -77,6 +81,59 @@ function afterPaint(work) {
   requestAnimationFrame(() => setTimeout(work, 0));
 }
 
+// Asks the worker for something that is not a batch (a preview made again,
+// a zip): resolves with its answer of `type`, or null.
+function ask(message, type) {
+  const id = nextId++;
+  return new Promise((resolve, reject) => {
+    let answer = null;
+    answers.set(id, (data) => {
+      if (data.type === type) {
+        answer = data;
+      } else if (data.type === 'done' || data.type === 'error') {
+        answers.delete(id);
+        (data.type === 'done' ? resolve : reject)(
+          data.type === 'done' ? answer : new Error(data.message),
+        );
+      }
+    });
+    worker.postMessage({ id, ...message });
+  });
+}
+
+// A zip of the files ([{name, file}]) under their names.
+export async function zipInWorker(files) {
+  return (await ask({ action: 'zip', files }, 'zip')).bytes;
+}
+
+// Hands the worker a batch's files a part at a time, each part in a task of
+// its own, then the action.
+async function giveFiles(id, action, files) {
+  for (let at = 0; at < files.length; at += kFilesPerMessage) {
+    worker.postMessage({ id, action: 'files', files: files.slice(at, at + kFilesPerMessage) });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  worker.postMessage({ id, action });
+}
+
+// How a result's model is drawn again: from the given files it was read
+// from (a conversion) or from the files written (a write-back).
+function previewSource(result, links, byName) {
+  if (result.sources?.length) {
+    return {
+      header: result.name,
+      files: result.sources.map((name) => ({ name, file: byName.get(name) })),
+    };
+  }
+  if (result.header) {
+    const files = links
+      .filter((link) => link.blob && !link.download.endsWith('.zip'))
+      .map((link) => ({ name: link.download, file: link.blob }));
+    return { header: result.header, files };
+  }
+  return null;
+}
+
 async function runBatch(action, list, filesPromise) {
   let files;
   try {
@@ -91,11 +148,11 @@ async function runBatch(action, list, filesPromise) {
     return;
   }
   const progress = progressLine(list);
+  // This batch's result items, by name, for the preview to come.
+  const items = new Map();
   progress.update({ text: 'Reading the files...', done: 0, total: 1 });
   const id = nextId++;
-  let previewed = false;
-  // This batch's result items, by name, for their previews to come.
-  const items = new Map();
+  const byName = new Map(files.map((f) => [f.name, f.file]));
   await new Promise((resolve) => {
     answers.set(id, (message) => {
       if (message.type === 'progress') {
@@ -104,14 +161,24 @@ async function runBatch(action, list, filesPromise) {
         addNote(list, message.name, message.text, progress.item);
       } else if (message.type === 'result') {
         const { downloads, ...result } = message.result;
-        const links = downloads.map((d) => downloadLink(list, d.name, d.bytes, d.type, d.label));
-        items.set(result.name, addResult(list, { ...result, links }, progress.item));
-      } else if (message.type === 'preview') {
-        addPreview(items.get(message.name), message.name, message.geometry);
-        if (!previewed) {
-          previewed = true;
-          afterPaint(() => showInPreview(message.name, message.geometry));
+        const links = downloads.map((d) => downloadLink(list, d));
+        const item = addResult(list, { ...result, links }, progress.item);
+        items.set(result.name, item);
+        const source = previewSource(result, links, byName);
+        if (result.counts && source) {
+          // The first model's drawing comes with it; any other is made
+          // again when it is asked for, so that only the one shown is kept.
+          addPreview(item, result.name, result.counts, async () => {
+            const answer = await ask(
+              { action: 'preview', name: result.name, ...source },
+              'preview',
+            );
+            return answer?.geometry ?? null;
+          });
         }
+      } else if (message.type === 'preview') {
+        const item = items.get(message.name);
+        afterPaint(() => showInPreview(message.name, message.geometry, item));
       } else {
         if (message.type === 'error') {
           addResult(
@@ -129,11 +196,9 @@ async function runBatch(action, list, filesPromise) {
         resolve();
       }
     });
-    try {
-      worker.postMessage({ id, action, files });
-    } catch (error) {
-      answers.get(id)({ type: 'error', message: String(error.message || error) });
-    }
+    giveFiles(id, action, files).catch((error) =>
+      answers.get(id)?.({ type: 'error', message: String(error.message || error) }),
+    );
   });
 }
 

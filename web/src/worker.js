@@ -1,15 +1,20 @@
 // The programs' runs, in a worker of their own, so that the page answers
-// while they work. The page posts {id, action: 'convert' | 'writeBack',
-// files: [{name, file}]} (File objects, not yet read); the worker reads only
-// the files the run needs (the headers and, by the converter's naming rules,
-// their companions; for a write-back the OBJ files too), each on its own, so
-// that one that cannot be read stops nothing. It answers, for that id, with
-// {type: 'progress', text, done, total} as it goes, {type: 'result', result}
-// after each file and then, for one that wrote a model, {type: 'preview',
-// name, geometry} (the buffers of both transferred, never copied: the
-// download comes first), {type: 'note', name, text} for a file it cannot read or when
+// while they work. For a batch the page posts {id, action: 'files', files:
+// [{name, file}]} (File objects, not yet read), in parts, then {id, action:
+// 'convert' | 'writeBack'}; the worker reads only the files the run needs
+// (the headers and, by the converter's naming rules, their companions; for a
+// write-back the OBJ files too), each on its own, so that one that cannot be
+// read stops nothing. It answers, for that id, with {type: 'progress', text,
+// done, total} as it goes, {type: 'result', result} after each file (the
+// buffers transferred, never copied), for the batch's first model that was
+// written {type: 'preview', name, geometry} after its result (the download
+// comes first), {type: 'note', name, text} for a file it cannot read or when
 // there is nothing to run, and {type: 'done'} or {type: 'error', message} at
-// the end. It says {type: 'ready'} once the WebAssembly is compiled.
+// the end. {id, action: 'preview', name, files} makes the preview of the
+// model `name` of these files ({type: 'preview'}, or none when there is
+// nothing to draw, then 'done'); {id, action: 'zip', files} zips them
+// ({type: 'zip', bytes}, then 'done'). It says {type: 'ready'} once the
+// WebAssembly is compiled.
 import createPageModule from 'page-module';
 import wasmBase64 from 'page-wasm';
 import { inflateSync, zipSync } from 'fflate';
@@ -21,7 +26,28 @@ const moduleReady = createPageModule({
   wasmBinary: inflateSync(Uint8Array.from(atob(wasmBase64), (c) => c.charCodeAt(0))),
 });
 
-const byName = (a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+// Names in natural order: a run of digits counts as its number, so that m2
+// comes before m10; otherwise by their characters' codes.
+function naturally(a, b) {
+  const parts = (name) => name.match(/\d+|\D+/g) || [];
+  const [x, y] = [parts(a), parts(b)];
+  for (let k = 0; k < Math.min(x.length, y.length); ++k) {
+    if (x[k] !== y[k]) {
+      if (/^\d/.test(x[k]) && /^\d/.test(y[k])) {
+        const [m, n] = [x[k].replace(/^0+/, ''), y[k].replace(/^0+/, '')];
+        if (m.length !== n.length) {
+          return m.length - n.length;
+        }
+        if (m !== n) {
+          return m < n ? -1 : 1;
+        }
+      }
+      return x[k] < y[k] ? -1 : 1;
+    }
+  }
+  return x.length - y.length || (a < b ? -1 : a > b ? 1 : 0);
+}
+const byName = (a, b) => naturally(a.name, b.name);
 
 // The files whose names end in `extension` as the programs compare names
 // (A-Z in any case), sorted by name.
@@ -52,6 +78,17 @@ function neededFiles(module, action, files) {
       wanted.add(module.foldedName(name));
     }
   }
+  return files.filter((f) => wanted.has(module.foldedName(f.name)));
+}
+
+// The given files a model's header finds: itself and its companions.
+function setFiles(module, files, header) {
+  const [, ...companions] = extensionsOf(module);
+  const wanted = new Set(
+    [header, ...companions.map((e) => module.companionPathOf(header, e))].map((path) =>
+      module.foldedName(path),
+    ),
+  );
   return files.filter((f) => wanted.has(module.foldedName(f.name)));
 }
 
@@ -109,18 +146,30 @@ function buffersOf(result) {
   return result.downloads.map((d) => d.bytes.buffer);
 }
 
+// Hands a model's preview over, its arrays transferred; nothing when there
+// is nothing to draw (no vertices or no faces were read).
+function postGeometry(post, name, geometry) {
+  if (!geometry) {
+    return;
+  }
+  const buffers = [geometry.positions, geometry.normals, geometry.texCoords, geometry.values]
+    .filter(Boolean)
+    .map((array) => array.buffer);
+  post({ type: 'preview', name, geometry }, buffers);
+}
+
 // Makes a model's preview and hands it over, once its downloads are offered.
 function postPreview(post, name, progress, make) {
   post({ type: 'progress', text: `Making the preview of ${name}...`, ...progress });
-  const geometry = make();
-  if (!geometry) {
-    return; // nothing to draw: no vertices or no faces were read
-  }
-  const buffers = [geometry.positions.buffer];
-  if (geometry.normals) {
-    buffers.push(geometry.normals.buffer);
-  }
-  post({ type: 'preview', name, geometry }, buffers);
+  postGeometry(post, name, make());
+}
+
+// What a result says of the model read, for its line: its counts, once it
+// can be drawn.
+function countsOf(report) {
+  return report.drawable
+    ? { vertexCount: report.vertexCount, triangleCount: report.faceCount }
+    : null;
 }
 
 function convertModels(module, files, post) {
@@ -135,6 +184,7 @@ function convertModels(module, files, post) {
     return;
   }
   const page = pageWith(module, files);
+  let previewed = false;
   try {
     headers.forEach(({ name }, k) => {
       const total = stagesOf(headers.length);
@@ -149,8 +199,10 @@ function convertModels(module, files, post) {
       const downloads = report.written.map((path) => {
         const objName = module.fileNameOf(path);
         const label = missing.length ? `${objName}: ${holding(report.set)}` : '';
-        return { name: objName, bytes: page.take(path), type: 'model/obj', label };
+        const bytes = page.take(path);
+        return { name: objName, bytes, type: 'model/obj', label, zipPath: withSlashes(path) };
       });
+      const drawable = downloads.length > 0 && report.drawable;
       const result = {
         name,
         said: saidOf(report),
@@ -159,9 +211,13 @@ function convertModels(module, files, post) {
           : '',
         quiet: downloads.length ? 'Converted without a message.' : 'No OBJ file was written.',
         downloads,
+        counts: drawable ? countsOf(report) : null,
+        // The preview is made again from these when it is asked for.
+        sources: drawable ? setFiles(module, files, name).map((f) => f.name) : [],
       };
       post({ type: 'result', result }, buffersOf(result));
-      if (downloads.length) {
+      if (drawable && !previewed) {
+        previewed = true;
         postPreview(post, name, { done: 2 + 2 * k, total }, () => page.geometry(name));
       }
     });
@@ -192,6 +248,7 @@ function writeBack(module, files, post) {
   // One set of files serves every OBJ file: take() empties what each run
   // writes, and obj2beetle writes all four files or none.
   const page = pageWith(module, files);
+  let previewed = false;
   try {
     objs.forEach(({ name }, k) => {
       const total = stagesOf(objs.length);
@@ -205,15 +262,19 @@ function writeBack(module, files, post) {
       const template = report.templateHeader;
       // The four files, in the order of the set.
       const written = report.written.map((path) => [module.fileNameOf(path), page.take(path)]);
+      // In the zip of every set, each set in the folder of its OBJ file.
+      const folder = withSlashes(name).slice(0, withSlashes(name).lastIndexOf('/') + 1);
       const downloads = [];
       if (written.length > 0) {
         const zip = zipSync(Object.fromEntries(written), { level: 6 });
         const base = module.baseNameOf(written[0][0]);
         downloads.push({ name: `${base}.zip`, bytes: zip, type: 'application/zip' });
         for (const [path, data] of written) {
-          downloads.push({ name: path, bytes: data, type: 'application/octet-stream' });
+          const type = 'application/octet-stream';
+          downloads.push({ name: path, bytes: data, type, zipPath: folder + path });
         }
       }
+      const drawable = written.length > 0 && report.drawable;
       const result = {
         name,
         said: saidOf(report),
@@ -228,11 +289,15 @@ function writeBack(module, files, post) {
           ? `Written with ${withSlashes(template)} as the template.`
           : 'Written without a message.',
         downloads,
+        counts: drawable ? countsOf(report) : null,
+        // The preview is made from the files written, offered for download.
+        header: drawable ? written[0][0] : '',
       };
-      const writtenSet = report.status === 0 ? writtenPage(module, written) : null;
+      const writtenSet = drawable && !previewed ? writtenPage(module, written) : null;
       try {
         post({ type: 'result', result }, buffersOf(result));
         if (writtenSet) {
+          previewed = true;
           postPreview(post, name, { done: 2 + 2 * k, total }, () =>
             writtenSet.geometry(written[0][0]),
           );
@@ -246,18 +311,59 @@ function writeBack(module, files, post) {
   }
 }
 
+// Makes the preview of the model `header` of these files again.
+async function previewAgain(module, name, header, files, post) {
+  const read = await Promise.all(
+    files.map(async ({ name: path, file }) => ({
+      name: path,
+      bytes: new Uint8Array(await file.arrayBuffer()),
+    })),
+  );
+  const page = pageWith(module, read);
+  try {
+    postGeometry(post, name, page.geometry(header));
+  } finally {
+    page.delete();
+  }
+}
+
+// One zip of the files, each under its path.
+async function zipOf(files, post) {
+  const entries = {};
+  for (const { name, file } of files) {
+    entries[name] = new Uint8Array(await file.arrayBuffer());
+  }
+  const bytes = zipSync(entries, { level: 6 });
+  post({ type: 'zip', bytes }, [bytes.buffer]);
+}
+
 moduleReady.then(
   () => postMessage({ type: 'ready' }),
   (error) => postMessage({ type: 'error', id: null, message: String(error) }),
 );
 
+// The files of the batches still being given, by id.
+const given = new Map();
+
 self.onmessage = async ({ data }) => {
   const { id, action, files } = data;
   const post = (message, transfer = []) => postMessage({ id, ...message }, transfer);
+  if (action === 'files') {
+    given.set(id, (given.get(id) || []).concat(files));
+    return;
+  }
   try {
     const module = await moduleReady;
-    const given = await readNeeded(module, action, files, post);
-    (action === 'convert' ? convertModels : writeBack)(module, given, post);
+    if (action === 'preview') {
+      await previewAgain(module, data.name, data.header, files, post);
+    } else if (action === 'zip') {
+      await zipOf(files, post);
+    } else {
+      const batch = given.get(id) || [];
+      given.delete(id);
+      const read = await readNeeded(module, action, batch, post);
+      (action === 'convert' ? convertModels : writeBack)(module, read, post);
+    }
     post({ type: 'done' });
   } catch (error) {
     post({ type: 'error', message: String(error && error.message ? error.message : error) });
