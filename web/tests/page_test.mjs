@@ -756,6 +756,272 @@ chromiumTest('the mouse, touch and keys turn and zoom the preview', () =>
   }),
 );
 
+// --- The preview as a viewer ---------------------------------------------------
+
+// A model file set written here: `vertices` as [x, y, z, u, v] (normals
+// along +z), `triangles` as [a, b, c, value] with a, b, c counter-clockwise
+// seen from the front, as an OBJ face has them (a record stores them a, c,
+// b).
+function writeSet(dir, stem, vertices, triangles) {
+  const stemPath = path.join(dir, stem);
+  fs.writeFileSync(`${stemPath}.inf`, u32(vertices.length, triangles.length));
+  const ver = Buffer.alloc(20 * vertices.length);
+  const nor = Buffer.alloc(12 * vertices.length);
+  vertices.forEach((v, k) => {
+    v.forEach((f, c) => ver.writeFloatLE(f, 20 * k + 4 * c));
+    nor.writeFloatLE(1, 12 * k + 8);
+  });
+  const tri = Buffer.alloc(16 * triangles.length);
+  triangles.forEach(([a, b, c, value], k) => {
+    [a, c, b].forEach((corner, m) => {
+      tri.writeUInt16LE(corner, 16 * k + 4 * m);
+      tri.writeUInt16LE(corner, 16 * k + 4 * m + 2);
+    });
+    tri.writeUInt32LE(value >>> 0, 16 * k + 12);
+  });
+  fs.writeFileSync(`${stemPath}.ver`, ver);
+  fs.writeFileSync(`${stemPath}.nor`, nor);
+  fs.writeFileSync(`${stemPath}.tri`, tri);
+  return ['.inf', ...companions].map((e) => `${stemPath}${e}`);
+}
+
+// A flat grid of `across` x `across` squares in the plane z = 0, facing +z,
+// each square's two triangles with the value `valueOf(square)`, its texture
+// coordinates the unit square's.
+function flatGrid(dir, stem, across, valueOf) {
+  const vertices = [];
+  for (let y = 0; y <= across; ++y) {
+    for (let x = 0; x <= across; ++x) {
+      vertices.push([x - across / 2, y - across / 2, 0, x / across, y / across]);
+    }
+  }
+  const triangles = [];
+  for (let y = 0; y < across; ++y) {
+    for (let x = 0; x < across; ++x) {
+      const corner = y * (across + 1) + x;
+      const value = valueOf(y * across + x);
+      triangles.push([corner, corner + 1, corner + across + 2, value]);
+      triangles.push([corner, corner + across + 2, corner + across + 1, value]);
+    }
+  }
+  return writeSet(dir, stem, vertices, triangles);
+}
+
+// Sets a choice of the preview: a look's radio button or a switch.
+async function choose(page, selector, checked = true) {
+  await page.$eval(
+    selector,
+    (input, on) => {
+      if (input.checked !== on) {
+        input.click();
+      }
+    },
+    checked,
+  );
+}
+
+// The colours the preview shows besides its background, each with its share
+// of the canvas, the commonest first; `least` leaves out the rarer ones (the
+// blends at edges).
+async function coloursShown(page, least = 0.002) {
+  const { shot } = await drawnShare(page);
+  const seen = new Map();
+  for (let k = 0; k < shot.width * shot.height; ++k) {
+    const p = k * shot.channels;
+    const rgb = [0, 1, 2].map((c) => shot.pixels[p + c]).join();
+    if (rgb !== '32,36,44') {
+      seen.set(rgb, (seen.get(rgb) || 0) + 1);
+    }
+  }
+  const total = shot.width * shot.height;
+  return [...seen.entries()]
+    .map(([rgb, count]) => ({ rgb: rgb.split(',').map(Number), share: count / total }))
+    .filter(({ share }) => share >= least)
+    .sort((a, b) => b.share - a.share);
+}
+
+async function showWithoutGuides(page, files, name) {
+  await choose(page, '#show-grid', false);
+  await choose(page, '#show-axes', false);
+  await showModel(page, files, name);
+  await page.waitForFunction(() => document.getElementById('preview').dataset.drawn === 'all');
+}
+
+pageTest('edges change the picture and leave the downloads as they were', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('edges');
+    make(dir, 'sphere', '12', '16', 'ball');
+    await showWithoutGuides(page, givenFolder(dir), 'ball.inf');
+    const item = await resultItem(page, 'model-results', 'ball.inf');
+    const before = await offeredFile(await item.$('a.download'));
+    const plain = (await drawnShare(page)).shot.pixels;
+    await choose(page, '#show-edges');
+    const edged = (await drawnShare(page)).shot.pixels;
+    expect(!edged.equals(plain), 'the edges changed nothing');
+    await choose(page, '#show-edges', false);
+    const again = (await drawnShare(page)).shot.pixels;
+    expect(again.equals(plain), 'without the edges the picture is not as it was');
+    const after = await offeredFile(await item.$('a.download'));
+    expect(after.name === before.name && after.bytes.equals(before.bytes), 'the download changed');
+  }),
+);
+
+pageTest('a triangle that faces away shows the back faces’ colour', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('back-face');
+    // Two triangles of a square facing the first view, the second reversed.
+    const square = [
+      [-1, -1, 0, 0, 0],
+      [1, -1, 0, 1, 0],
+      [1, 1, 0, 1, 1],
+      [-1, 1, 0, 0, 1],
+    ];
+    const files = writeSet(dir, 'flipped', square, [
+      [0, 1, 2, 1],
+      [0, 3, 2, 1],
+    ]);
+    await showWithoutGuides(page, files, 'flipped.inf');
+    const back = [0xe0, 0x00, 0xe0];
+    const colours = await coloursShown(page);
+    const flipped = colours.find(({ rgb }) => rgb.every((c, k) => Math.abs(c - back[k]) <= 2));
+    expect(
+      flipped && flipped.share > 0.05,
+      `the back faces' colour is not shown: ${JSON.stringify(colours.slice(0, 4))}`,
+    );
+    const legend = await page.$eval('#preview-legend', (div) => div.textContent);
+    expect(legend.includes('Back faces'), `the legend reads ${JSON.stringify(legend)}`);
+  }),
+);
+
+pageTest("colour by value gives each value a colour, and the legend the model's counts", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('values');
+    // Nine squares: values 0x10, 0x20 and 0x30 on one, two and six of them.
+    const valueOf = (square) => (square === 0 ? 0x10 : square <= 2 ? 0x20 : 0xffffff30);
+    const files = flatGrid(dir, 'tiles', 3, valueOf);
+    await choose(page, 'input[name="look"][value="values"]');
+    await showWithoutGuides(page, files, 'tiles.inf');
+    const colours = await coloursShown(page, 0.01);
+    expect(colours.length === 3, `${colours.length} colours: ${JSON.stringify(colours)}`);
+    const legend = await page.$$eval('#preview-legend .values button', (buttons) =>
+      buttons.map((b) => b.textContent.replace(/\s+/g, ' ').trim()),
+    );
+    expect(
+      JSON.stringify(legend) ===
+        JSON.stringify([
+          '0xFFFFFF30 12 triangles',
+          '0x00000020 4 triangles',
+          '0x00000010 2 triangles',
+        ]),
+      `the legend lists ${JSON.stringify(legend)}`,
+    );
+    // Picking a value leaves its triangles in its colour and greys the rest.
+    await (await page.$('#preview-legend button[data-value="16"]')).click();
+    const picked = await coloursShown(page, 0.01);
+    expect(
+      picked.length === 2 &&
+        picked.some(({ rgb }) => colours.some((c) => c.rgb.join() === rgb.join())),
+      `picked, the preview shows ${JSON.stringify(picked)}`,
+    );
+    const pressed = await page.$eval('#preview-legend button[aria-pressed="true"]', (b) =>
+      b.getAttribute('data-value'),
+    );
+    expect(pressed === '16', `the legend marks ${pressed} as picked`);
+  }),
+);
+
+pageTest('the texture mapping shows a checker where the model has texture coordinates', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('checker');
+    const files = flatGrid(dir, 'sheet', 2, () => 0);
+    await showWithoutGuides(page, files, 'sheet.inf');
+    const plain = await coloursShown(page, 0.01);
+    await choose(page, 'input[name="look"][value="texture"]');
+    const checked = await coloursShown(page, 0.01);
+    expect(plain.length === 1, `lit, the sheet shows ${JSON.stringify(plain)}`);
+    expect(checked.length === 2, `with its texture mapping, it shows ${JSON.stringify(checked)}`);
+  }),
+);
+
+pageTest("the size is the model's extent along X, Y and Z", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('size');
+    make(dir, 'torus', '20', '14', 'ring');
+    const [want] = nativeConversions(dir);
+    const lines = want.obj.toString().split('\n');
+    const axes = [0, 1, 2].map((axis) =>
+      lines.filter((l) => l.startsWith('v ')).map((l) => Number(l.split(' ')[1 + axis])),
+    );
+    const extent = axes.map((values) => Math.max(...values) - Math.min(...values));
+    await showModel(page, givenFolder(dir), 'ring.inf');
+    const size = await page.$eval('#preview-size', (p) => p.textContent);
+    const shown = size.match(/^Size: (\S+) × (\S+) × (\S+) \(X × Y × Z\)$/);
+    expect(shown, `the size reads ${JSON.stringify(size)}`);
+    expect(
+      shown.slice(1).every((text, axis) => Math.abs(Number(text) - extent[axis]) <= 2e-6),
+      `the size reads ${size}, the OBJ file spans ${extent.join(', ')}`,
+    );
+  }),
+);
+
+pageTest('a folder of 25 models is listed in natural order, and Download all zips them', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('twenty-five');
+    for (let k = 1; k <= 25; ++k) {
+      copyModel(path.join(root, 'example/cube'), path.join(dir, `m${k}`));
+    }
+    const shownButtons = await page.$$eval('button.clear, button.download-all', (buttons) =>
+      buttons
+        .filter((b) => getComputedStyle(b).display !== 'none')
+        .map((b) => b.textContent.trim()),
+    );
+    expect(shownButtons.length === 0, `an empty page shows ${shownButtons.join(', ')}`);
+    const expected = nativeConversions(dir);
+    await upload(page, '#model-files', givenFolder(dir));
+    const names = await page.$$eval('#model-results > li', (items) =>
+      items.map((li) => li.dataset.name),
+    );
+    const natural = Array.from({ length: 25 }, (_, k) => `m${k + 1}.inf`);
+    expect(JSON.stringify(names) === JSON.stringify(natural), `listed as ${names.join(', ')}`);
+    // The preview stays in view when a model far down the list is shown.
+    const last = await resultItem(page, 'model-results', 'm25.inf');
+    await (await last.$('button.show')).click();
+    await page.waitForFunction(
+      () => document.getElementById('preview-name').textContent === 'of m25.inf',
+    );
+    const inView = await page.$eval('#preview', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= window.innerHeight;
+    });
+    expect(inView, 'the preview was scrolled away');
+    const offeredBefore = await page.evaluate(() => window.offeredForTest.size);
+    await page.click('button.download-all[data-list="model-results"]');
+    await page.waitForFunction(
+      (count) =>
+        window.offeredForTest.size > count &&
+        [...window.offeredForTest.values()].at(-1).type === 'application/zip',
+      { timeout: 30000 },
+      offeredBefore,
+    );
+    const base64 = await page.evaluate(async () => {
+      const bytes = new Uint8Array(await [...window.offeredForTest.values()].at(-1).arrayBuffer());
+      let text = '';
+      for (let at = 0; at < bytes.length; at += 0x8000) {
+        text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      }
+      return btoa(text);
+    });
+    const inZip = unzipSync(new Uint8Array(Buffer.from(base64, 'base64')));
+    expect(Object.keys(inZip).length === 25, `the zip holds ${Object.keys(inZip).length} files`);
+    for (const want of expected) {
+      expect(
+        inZip[want.objName] && Buffer.from(inZip[want.objName]).equals(want.obj),
+        `${want.objName} in the zip differs from the program's`,
+      );
+    }
+  }),
+);
+
 pageTest("bad inputs give the program's messages and output", () =>
   withPage(servedUrl, async ({ page }) => {
     const bad = folder('bad');
