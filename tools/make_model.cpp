@@ -4,6 +4,7 @@
 //   make_model torus RINGS SEGMENTS STEM    (RINGS × SEGMENTS vertices)
 //   make_model scatter VERTICES SEED STEM   (points over ±500, every digit)
 //   make_model extremes STEM                (values at the formatter's edges)
+//   make_model buggy STEM                   (six parts apart, a value per triangle)
 // STEM is the path without extension; STEM.inf, .ver, .nor and .tri are made.
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,8 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: make_model cube STEM | make_model sphere|torus RINGS SEGMENTS STEM\n"
-               "       make_model scatter VERTICES SEED STEM | make_model extremes STEM\n");
+               "       make_model scatter VERTICES SEED STEM | make_model extremes STEM\n"
+               "       make_model buggy STEM\n");
   return 2;
 }
 
@@ -28,6 +30,9 @@ int main(int argc, char* argv[]) {
   std::string stem;
   if (shape == "cube" && argc == 3) {
     model = makeCube();
+    stem = argv[2];
+  } else if (shape == "buggy" && argc == 3) {
+    model = makeBuggy();
     stem = argv[2];
   } else if (shape == "extremes" && argc == 3) {
     model = makeExtremes();

@@ -1022,6 +1022,75 @@ pageTest('a folder of 25 models is listed in natural order, and Download all zip
   }),
 );
 
+pageTest('the views along the axes, the orthographic camera and fit, by button and by key', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('views');
+    make(dir, 'buggy', 'buggy');
+    await showWithoutGuides(page, givenFolder(dir), 'buggy.inf');
+    const picture = async () => (await drawnShare(page)).shot.pixels;
+    const first = await picture();
+    const byButton = {};
+    for (const view of ['front', 'side', 'top']) {
+      await page.click(`button[data-view="${view}"]`);
+      byButton[view] = await picture();
+    }
+    expect(
+      !byButton.front.equals(first) &&
+        !byButton.side.equals(byButton.front) &&
+        !byButton.top.equals(byButton.side),
+      'the views along the axes do not differ',
+    );
+    for (const [key, view] of [
+      ['1', 'front'],
+      ['3', 'side'],
+      ['7', 'top'],
+    ]) {
+      await page.focus('#preview');
+      await page.keyboard.press(key);
+      // Without the focus ring, which a button pressed has not.
+      await page.evaluate(() => document.activeElement.blur());
+      expect((await picture()).equals(byButton[view]), `the key ${key} does not show the ${view}`);
+    }
+    await page.focus('#preview');
+    await page.keyboard.press('5');
+    await page.evaluate(() => document.activeElement.blur());
+    const orthographic = await picture();
+    expect(!orthographic.equals(byButton.top), 'the orthographic camera shows the same');
+    expect(
+      await page.$eval('#orthographic', (box) => box.checked),
+      'the key 5 did not tick "Orthographic"',
+    );
+    await page.focus('#preview');
+    await page.keyboard.press('-');
+    await page.click('button[data-view="fit"]');
+    await page.evaluate(() => document.activeElement.blur());
+    expect((await picture()).equals(orthographic), 'Fit does not show the model whole again');
+  }),
+);
+
+// The README's picture of the page: a buggy with its edges, each part in the
+// colour of its value.
+chromiumTest("the README's picture: a buggy's edges and its values' colours", () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('picture');
+    make(dir, 'buggy', 'buggy');
+    // A value per part (twelve triangles each) instead of one per triangle.
+    const tri = fs.readFileSync(path.join(dir, 'buggy.tri'));
+    for (let k = 0; k < tri.length / 16; ++k) {
+      tri.writeUInt32LE(0x100 * (Math.floor(k / 12) + 1), 16 * k + 12);
+    }
+    fs.writeFileSync(path.join(dir, 'buggy.tri'), tri);
+    await choose(page, '#show-edges');
+    await choose(page, 'input[name="look"][value="values"]');
+    await page.setViewport({ width: 1100, height: 1000 });
+    await showModel(page, givenFolder(dir), 'buggy.inf');
+    await page.waitForFunction(() => document.getElementById('preview').dataset.drawn === 'all');
+    const colours = await coloursShown(page, 0.002);
+    expect(colours.length >= 4, `the buggy shows ${colours.length} colours`);
+    await page.screenshot({ path: path.join(artefacts, 'web-page.png') });
+  }),
+);
+
 pageTest("bad inputs give the program's messages and output", () =>
   withPage(servedUrl, async ({ page }) => {
     const bad = folder('bad');
