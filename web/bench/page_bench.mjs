@@ -3,7 +3,9 @@
 // native converter: the time until the download is offered, each stage's
 // time, the longest gap between frames while the preview is drawn, how long
 // the page takes to answer a key pressed meanwhile, and the JS heap
-// afterwards.
+// afterwards; and a game's folder of 500 models: the time until every
+// result shows, the longest task on the page's thread from the moment the
+// files are given, and the tab's memory.
 //
 //   node web/bench/page_bench.mjs PAGE NATIVE_BUILD WORK
 //
@@ -195,5 +197,92 @@ for (const [vertices, rings, segments] of [
   );
   await page.close();
 }
+// --- A folder of 500 models ------------------------------------------------------
+
+// The resident memory of the browser's renderer processes (the tab, and the
+// worker in it), in bytes.
+function renderersMemory() {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (cmdline.includes('--type=renderer') && cmdline.includes('page-bench-')) {
+        const rss = fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+) kB/);
+        total += rss ? Number(rss[1]) * 1024 : 0;
+      }
+    } catch {
+      // a process that ended meanwhile
+    }
+  }
+  return total;
+}
+
+{
+  const count = 500;
+  const dir = path.join(work, 'folder-500');
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(dir, { recursive: true });
+  spawnSync(path.join(nativeBuild, 'make_model'), ['sphere', '24', '32', path.join(dir, 'm1')]);
+  for (let k = 2; k <= count; ++k) {
+    for (const e of ['inf', 'ver', 'nor', 'tri']) {
+      fs.copyFileSync(path.join(dir, `m1.${e}`), path.join(dir, `m${k}.${e}`));
+    }
+  }
+  const start = process.hrtime.bigint();
+  for (let k = 1; k <= count; ++k) {
+    spawnSync(path.join(nativeBuild, 'beetle2obj'), [`m${k}.inf`], { cwd: dir });
+  }
+  const native = Number(process.hrtime.bigint() - start) / 1e9;
+  const objBytes = fs.statSync(path.join(dir, 'm1.obj')).size * count;
+  for (let k = 1; k <= count; ++k) {
+    fs.rmSync(path.join(dir, `m${k}.obj`));
+  }
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.busy === 'no', { timeout: 60000 });
+  const before = renderersMemory();
+  await page.evaluate(() => {
+    window.bench = { given: 0, tasks: [] };
+    document
+      .getElementById('model-files')
+      .addEventListener('change', () => (window.bench.given = performance.now()), {
+        capture: true,
+      });
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries()) {
+        window.bench.tasks.push([task.startTime, task.duration]);
+      }
+    }).observe({ type: 'longtask', buffered: true });
+  });
+  const input = await page.$('#model-files');
+  const files = fs.readdirSync(dir).map((name) => path.join(dir, name));
+  await input.uploadFile(...files);
+  await page.waitForFunction(
+    (n) =>
+      document.querySelectorAll('#model-results > li:not(.progress)').length === n &&
+      !document.querySelector('#model-results .progress'),
+    { timeout: 600000, polling: 100 },
+    count,
+  );
+  const { given, tasks, done } = await page.evaluate(() => ({
+    ...window.bench,
+    done: performance.now(),
+  }));
+  // The task that takes the files in began before they were given.
+  const longest = Math.max(
+    0,
+    ...tasks.filter(([at, duration]) => at + duration >= given).map(([, duration]) => duration),
+  );
+  const memory = renderersMemory();
+  console.log(
+    `bench: a folder of ${count} models (${files.length} files, ${(objBytes / 1e6).toFixed(0)} MB ` +
+      `of OBJ): every result after ${((done - given) / 1000).toFixed(2)} s, the native converter ` +
+      `run per model ${native.toFixed(2)} s; the longest task on the page's thread from the ` +
+      `files' giving ${longest.toFixed(0)} ms; the tab's memory ${(memory / 1e6).toFixed(0)} MB ` +
+      `(${(before / 1e6).toFixed(0)} MB before)`,
+  );
+  await page.close();
+}
+
 await browser.close();
 server.close();

@@ -964,6 +964,29 @@ pageTest("the size is the model's extent along X, Y and Z", () =>
   }),
 );
 
+// Presses a list's "Download all" and returns the files of the zip it
+// offers, by their paths in it.
+async function downloadAll(page, list) {
+  const offeredBefore = await page.evaluate(() => window.offeredForTest.size);
+  await page.click(`button.download-all[data-list="${list}"]`);
+  await page.waitForFunction(
+    (count) =>
+      window.offeredForTest.size > count &&
+      [...window.offeredForTest.values()].at(-1).type === 'application/zip',
+    { timeout: 30000 },
+    offeredBefore,
+  );
+  const base64 = await page.evaluate(async () => {
+    const bytes = new Uint8Array(await [...window.offeredForTest.values()].at(-1).arrayBuffer());
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+    }
+    return btoa(text);
+  });
+  return unzipSync(new Uint8Array(Buffer.from(base64, 'base64')));
+}
+
 pageTest('a folder of 25 models is listed in natural order, and Download all zips them', () =>
   withPage(servedUrl, async ({ page }) => {
     const dir = folder('twenty-five');
@@ -994,24 +1017,7 @@ pageTest('a folder of 25 models is listed in natural order, and Download all zip
       return box.top >= 0 && box.bottom <= window.innerHeight;
     });
     expect(inView, 'the preview was scrolled away');
-    const offeredBefore = await page.evaluate(() => window.offeredForTest.size);
-    await page.click('button.download-all[data-list="model-results"]');
-    await page.waitForFunction(
-      (count) =>
-        window.offeredForTest.size > count &&
-        [...window.offeredForTest.values()].at(-1).type === 'application/zip',
-      { timeout: 30000 },
-      offeredBefore,
-    );
-    const base64 = await page.evaluate(async () => {
-      const bytes = new Uint8Array(await [...window.offeredForTest.values()].at(-1).arrayBuffer());
-      let text = '';
-      for (let at = 0; at < bytes.length; at += 0x8000) {
-        text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-      }
-      return btoa(text);
-    });
-    const inZip = unzipSync(new Uint8Array(Buffer.from(base64, 'base64')));
+    const inZip = await downloadAll(page, 'model-results');
     expect(Object.keys(inZip).length === 25, `the zip holds ${Object.keys(inZip).length} files`);
     for (const want of expected) {
       expect(
@@ -1467,6 +1473,33 @@ pageTest("OBJ files written back are obj2beetle's, with and without a template",
         shown === counted,
         `${want.name}: the preview counts ${shown}, the model written ${counted}`,
       );
+    }
+    // A model other than the first is drawn again, from the files written.
+    const scaled = expected[5];
+    await (await (await resultItem(page, 'obj-results', 'scaled.obj')).$('button.show')).click();
+    await page.waitForFunction(
+      () => document.getElementById('preview-name').textContent === 'of scaled.obj',
+    );
+    const header = scaled.files[0][1];
+    const drawn = await page.$eval('#preview-counts', (p) => p.textContent);
+    expect(
+      drawn.startsWith(`${header.readUInt32LE(0).toLocaleString('en')} vertices`),
+      `the preview of scaled.obj counts ${drawn}`,
+    );
+    // Download all: every set written, each file as obj2beetle wrote it.
+    const inZip = await downloadAll(page, 'obj-results');
+    const written = expected.filter((want) => want.status === 0);
+    expect(
+      Object.keys(inZip).length === 4 * written.length,
+      `the zip holds ${Object.keys(inZip).join(', ')}`,
+    );
+    for (const want of written) {
+      for (const [name, bytes] of want.files) {
+        expect(
+          inZip[name] && Buffer.from(inZip[name]).equals(bytes),
+          `${name} in the zip of every set differs from obj2beetle's`,
+        );
+      }
     }
   }),
 );
