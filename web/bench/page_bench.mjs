@@ -83,6 +83,7 @@ const browser = await puppeteer.launch({
     '--disable-gpu',
     '--enable-unsafe-swiftshader',
     '--enable-precise-memory-info',
+    '--js-flags=--expose-gc',
     ...quiet,
     `--user-data-dir=${fs.mkdtempSync(path.join(os.tmpdir(), 'page-bench-'))}`,
   ],
@@ -199,16 +200,18 @@ for (const [vertices, rings, segments] of [
 }
 // --- A folder of 500 models ------------------------------------------------------
 
-// The resident memory of the browser's renderer processes (the tab, and the
-// worker in it), in bytes.
+// The memory of the browser's renderer processes (the tab, and the worker in
+// it): their proportional set size, their shared pages divided among the
+// processes that map them, in bytes.
 function renderersMemory() {
   let total = 0;
   for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
     try {
       const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       if (cmdline.includes('--type=renderer') && cmdline.includes('page-bench-')) {
-        const rss = fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+) kB/);
-        total += rss ? Number(rss[1]) * 1024 : 0;
+        const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+        const pss = rollup.match(/^Pss:\s+(\d+) kB/m);
+        total += pss ? Number(pss[1]) * 1024 : 0;
       }
     } catch {
       // a process that ended meanwhile
@@ -269,17 +272,26 @@ function renderersMemory() {
     done: performance.now(),
   }));
   // The task that takes the files in began before they were given.
-  const longest = Math.max(
-    0,
-    ...tasks.filter(([at, duration]) => at + duration >= given).map(([, duration]) => duration),
-  );
+  const overlapping = tasks.filter(([at, duration]) => at + duration >= given);
+  const longest = Math.max(0, ...overlapping.map(([, duration]) => duration));
+  for (const [at, duration] of overlapping.filter(([, duration]) => duration > 200)) {
+    console.log(`bench:   a task of ${duration.toFixed(0)} ms from ${(at - given).toFixed(0)} ms`);
+  }
+  // The page's own heap and the bytes of its ArrayBuffers (the previews'
+  // data among them), after a collection.
+  await page.evaluate(() => window.gc?.());
+  const session = await page.target().createCDPSession();
+  const usage = await session.send('Runtime.getHeapUsage');
+  const heap = usage.usedSize;
+  const buffers = usage.backingStorageSize ?? 0;
   const memory = renderersMemory();
   console.log(
     `bench: a folder of ${count} models (${files.length} files, ${(objBytes / 1e6).toFixed(0)} MB ` +
       `of OBJ): every result after ${((done - given) / 1000).toFixed(2)} s, the native converter ` +
       `run per model ${native.toFixed(2)} s; the longest task on the page's thread from the ` +
-      `files' giving ${longest.toFixed(0)} ms; the tab's memory ${(memory / 1e6).toFixed(0)} MB ` +
-      `(${(before / 1e6).toFixed(0)} MB before)`,
+      `files' giving ${longest.toFixed(0)} ms; the page's JS heap ${(heap / 1e6).toFixed(0)} MB ` +
+      `and its ArrayBuffers ${(buffers / 1e6).toFixed(0)} MB, ` +
+      `the tab's memory ${(memory / 1e6).toFixed(0)} MB (${(before / 1e6).toFixed(0)} MB before)`,
   );
   await page.close();
 }

@@ -164,14 +164,16 @@ export class Preview {
           new BufferAttribute(texCoords.subarray((at / 3) * 2, (end / 3) * 2), 2),
         );
       }
-      part.setAttribute('color', new BufferAttribute(new Float32Array(end - at), 3));
       part.userData.firstTriangle = at / 9;
       const piece = new Group();
       piece.add(new Mesh(part, this.faceMaterial()), new Mesh(part, this.backMaterial));
       piece.visible = false;
       this.model.add(piece);
     }
-    this.paintValues();
+    this.painted = false;
+    if (this.look === 'values') {
+      this.paintValues();
+    }
     this.setEdges(this.edges, false);
     this.scene.add(this.model);
     this.placeGuides();
@@ -229,6 +231,9 @@ export class Preview {
   // Shows the model 'plain', by its 'values' or with its 'texture' mapping.
   setLook(look) {
     this.look = look;
+    if (look === 'values' && !this.painted) {
+      this.paintValues();
+    }
     this.eachPiece((piece) => (piece.children[0].material = this.faceMaterial()));
     this.draw();
   }
@@ -237,18 +242,27 @@ export class Preview {
   // its own).
   pick(value) {
     this.picked = value;
-    this.paintValues();
+    if (this.painted || this.look === 'values') {
+      this.paintValues();
+    }
     this.draw();
   }
 
-  // Gives each corner the colour of its triangle's value.
+  // Gives each corner the colour of its triangle's value (made when the
+  // look by value is first asked for).
   paintValues() {
+    this.painted = true;
     const colours = [...kValueColours, kOtherValueColour].map((hex) => new Color(hex));
     const unpicked = new Color(kUnpickedColour);
     const { values } = this.data;
     this.eachPiece((piece) => {
-      const attribute = piece.children[0].geometry.getAttribute('color');
-      const first = piece.children[0].geometry.userData.firstTriangle;
+      const geometry = piece.children[0].geometry;
+      if (!geometry.getAttribute('color')) {
+        const corners = geometry.getAttribute('position').count;
+        geometry.setAttribute('color', new BufferAttribute(new Float32Array(3 * corners), 3));
+      }
+      const attribute = geometry.getAttribute('color');
+      const first = geometry.userData.firstTriangle;
       const rgb = attribute.array;
       for (let t = 0; t < rgb.length / 9; ++t) {
         const value = values[first + t];
@@ -256,8 +270,10 @@ export class Preview {
         if (this.picked !== null && value !== this.picked) {
           colour = unpicked;
         }
-        for (let k = 0; k < 3; ++k) {
-          rgb.set([colour.r, colour.g, colour.b], 9 * t + 3 * k);
+        for (let at = 9 * t; at < 9 * t + 9; at += 3) {
+          rgb[at] = colour.r;
+          rgb[at + 1] = colour.g;
+          rgb[at + 2] = colour.b;
         }
       }
       attribute.needsUpdate = true;
