@@ -9,13 +9,12 @@
 import {
   AmbientLight,
   AxesHelper,
-  BackSide,
   BufferAttribute,
   BufferGeometry,
   Color,
   DataTexture,
   DirectionalLight,
-  FrontSide,
+  DoubleSide,
   GridHelper,
   Group,
   LineBasicMaterial,
@@ -72,8 +71,27 @@ function checkerTexture() {
   return texture;
 }
 
-// Faces give way to the edges drawn on them.
-const behindEdges = { polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1 };
+// A face material: drawn on both sides, a triangle seen from behind in the
+// back faces' colour (as the screen shows it, whatever the look), and giving
+// way to the edges drawn on it.
+function faceMaterial(Kind, parameters) {
+  const material = new Kind({
+    ...parameters,
+    side: DoubleSide,
+    polygonOffset: true,
+    polygonOffsetFactor: 1,
+    polygonOffsetUnits: 1,
+  });
+  const back = [16, 8, 0].map((shift) => (((kBackFaceColour >> shift) & 255) / 255).toFixed(4));
+  material.onBeforeCompile = (shader) => {
+    shader.fragmentShader = shader.fragmentShader.replace(
+      '#include <dithering_fragment>',
+      `#include <dithering_fragment>\nif (!gl_FrontFacing) gl_FragColor = vec4(${back.join(', ')}, 1.0);`,
+    );
+  };
+  material.customProgramCacheKey = () => 'back faces in their colour';
+  return material;
+}
 
 export class Preview {
   constructor(canvas) {
@@ -103,19 +121,10 @@ export class Preview {
     canvas.addEventListener('keydown', (event) => this.onKey(event));
     new ResizeObserver(() => this.resize()).observe(canvas);
     this.materials = {
-      plain: new MeshLambertMaterial({ color: kModelColour, side: FrontSide, ...behindEdges }),
-      values: new MeshBasicMaterial({ vertexColors: true, side: FrontSide, ...behindEdges }),
-      texture: new MeshLambertMaterial({ map: checkerTexture(), side: FrontSide, ...behindEdges }),
+      plain: faceMaterial(MeshLambertMaterial, { color: kModelColour }),
+      values: faceMaterial(MeshBasicMaterial, { vertexColors: true }),
+      texture: faceMaterial(MeshLambertMaterial, { map: checkerTexture() }),
     };
-    // Pushed further back than the faces, so that where a back face meets a
-    // front face at the outline, the front face wins.
-    this.backMaterial = new MeshBasicMaterial({
-      color: kBackFaceColour,
-      side: BackSide,
-      polygonOffset: true,
-      polygonOffsetFactor: 4,
-      polygonOffsetUnits: 8,
-    });
     this.edgeMaterial = new LineBasicMaterial({ color: kEdgeColour });
     this.look = 'plain';
     this.edges = false;
@@ -166,7 +175,7 @@ export class Preview {
       }
       part.userData.firstTriangle = at / 9;
       const piece = new Group();
-      piece.add(new Mesh(part, this.faceMaterial()), new Mesh(part, this.backMaterial));
+      piece.add(new Mesh(part, this.faceMaterial()));
       piece.visible = false;
       this.model.add(piece);
     }
@@ -215,7 +224,7 @@ export class Preview {
       this.scene.remove(this.model);
       for (const piece of this.model.children) {
         piece.children[0].geometry.dispose();
-        piece.children[2]?.geometry.dispose();
+        piece.children[1]?.geometry.dispose();
       }
       this.model = null;
     }
@@ -284,12 +293,12 @@ export class Preview {
   setEdges(on, redraw = true) {
     this.edges = on;
     this.eachPiece((piece) => {
-      if (on && piece.children.length < 3) {
+      if (on && piece.children.length < 2) {
         const wires = new WireframeGeometry(piece.children[0].geometry);
         piece.add(new LineSegments(wires, this.edgeMaterial));
       }
-      if (piece.children[2]) {
-        piece.children[2].visible = on;
+      if (piece.children[1]) {
+        piece.children[1].visible = on;
       }
     });
     if (redraw) {
@@ -403,24 +412,17 @@ export class Preview {
     this.orthographic.updateProjectionMatrix();
   }
 
-  // Readies the shaders of a model's looks now, when the browser has time,
-  // rather than when the first model is drawn.
+  // Readies the shaders of the first look now, when the browser has time,
+  // rather than when the first model is drawn (the others are readied when
+  // they are first asked for).
   compileAhead() {
     const triangle = new BufferGeometry();
-    for (const [name, size] of [
-      ['position', 3],
-      ['normal', 3],
-      ['color', 3],
-      ['uv', 2],
-    ]) {
-      triangle.setAttribute(name, new BufferAttribute(new Float32Array(3 * size), size));
-    }
-    const meshes = [...Object.values(this.materials), this.backMaterial].map(
-      (material) => new Mesh(triangle, material),
-    );
-    this.scene.add(...meshes);
+    triangle.setAttribute('position', new BufferAttribute(new Float32Array(9), 3));
+    triangle.setAttribute('normal', new BufferAttribute(new Float32Array(9), 3));
+    const mesh = new Mesh(triangle, this.materials.plain);
+    this.scene.add(mesh);
     this.renderer.compile(this.scene, this.camera);
-    this.scene.remove(...meshes);
+    this.scene.remove(mesh);
     triangle.dispose();
   }
 

@@ -110,8 +110,10 @@ export async function zipInWorker(files) {
 // its own, then the action.
 async function giveFiles(id, action, files) {
   for (let at = 0; at < files.length; at += kFilesPerMessage) {
+    if (at > 0) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
     worker.postMessage({ id, action: 'files', files: files.slice(at, at + kFilesPerMessage) });
-    await new Promise((resolve) => setTimeout(resolve, 0));
   }
   worker.postMessage({ id, action });
 }
