@@ -33,6 +33,21 @@ SELECTED_ONLY = BoolProperty(
     description="Export the selected meshes (or the active one); otherwise every mesh")
 APPLY_MODIFIERS = BoolProperty(name="Apply Modifiers", default=True,
                                description="Export the meshes as their modifiers make them")
+COLLECTION = StringProperty(name="Source Collection", options={"HIDDEN"},
+                            description="Export the meshes of this collection (a Collection "
+                                        "Exporter sets it)")
+
+# Where an imported model came from, on its object: the export starts there.
+SOURCE = "beetle_model_path"
+
+
+def batch_summary(imported, total, left_out):
+    """The one line that sums up an import of several models."""
+    line = f"Imported {imported} of {total} models"
+    if left_out:
+        line += (f"; {left_out} triangle{'s' if left_out != 1 else ''} with a repeated corner "
+                 "left out (each model's count is in the Info log)")
+    return line
 
 
 def file_errors():
@@ -68,12 +83,20 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
 
     bl_idname = "import_scene.beetle_model"
     bl_label = "Import Model"
-    bl_options = {"REGISTER", "UNDO"}
+    bl_options = {"REGISTER", "UNDO", "PRESET"}
 
     filename_ext = ".inf"
     filter_glob: INF_FILTER
     files: FILES
     directory: DIRECTORY
+
+    def invoke(self, context, event):
+        # Files dropped on the viewport come named: the small dialog of
+        # Blender's own importers, where it has one, not the file browser.
+        given = self.filepath or any(f.name for f in self.files)
+        if given and hasattr(ImportHelper, "invoke_popup"):
+            return self.invoke_popup(context)
+        return ImportHelper.invoke(self, context, event)
 
     def execute(self, context):
         from . import import_model
@@ -85,13 +108,17 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
             bpy.ops.object.mode_set(mode="OBJECT")
         for obj in context.selected_objects:
             obj.select_set(False)
-        imported = 0
+        imported = left_out = 0
         for path in paths:
             try:
-                import_model.import_model(context, path, placement, self.report)
+                obj, skipped = import_model.import_model(context, path, placement, self.report)
+                obj[SOURCE] = path
                 imported += 1
+                left_out += skipped
             except file_errors() as error:
                 self.report({"ERROR"}, message_of(error, path))
+        if len(paths) > 1:
+            self.report({"INFO"}, batch_summary(imported, len(paths), left_out))
         return {"FINISHED"} if imported else {"CANCELLED"}
 
 
@@ -101,15 +128,29 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
 
     bl_idname = "export_scene.beetle_model"
     bl_label = "Export Model"
+    bl_options = {"PRESET"}
 
     filename_ext = ".inf"
     filter_glob: INF_FILTER
     use_selection: SELECTED_ONLY
     use_mesh_modifiers: APPLY_MODIFIERS
+    collection: COLLECTION
+
+    def invoke(self, context, event):
+        # The file browser opens at the folder and name the model came from.
+        if not self.filepath:
+            self.filepath = start_path(context)
+        return ExportHelper.invoke(self, context, event)
 
     def execute(self, context):
         from . import export_model
-        if self.use_selection:
+        active = context.view_layer.objects.active
+        editing = active is not None and active.mode == "EDIT"
+        if self.collection:
+            source = bpy.data.collections.get(self.collection)
+            objects = [o for o in source.all_objects if o.type == "MESH"] if source else []
+            active = active if active in objects else None
+        elif self.use_selection:
             objects = [o for o in context.selected_objects if o.type == "MESH"]
             active = context.view_layer.objects.active
             if not objects and active is not None and active.type == "MESH":
@@ -131,7 +172,20 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
         except file_errors() as error:
             self.report({"ERROR"}, message_of(error, self.filepath))
             return {"CANCELLED"}
+        finally:
+            # An export from Edit Mode leaves the user in Edit Mode.
+            if editing and bpy.ops.object.mode_set.poll():
+                bpy.ops.object.mode_set(mode="EDIT")
         return {"FINISHED"}
+
+
+def start_path(context):
+    """Where an export starts: the header the active mesh was imported from,
+    or nothing (Blender's own start)."""
+    active = context.view_layer.objects.active
+    if active is not None and isinstance(active.get(SOURCE), str):
+        return active[SOURCE]
+    return ""
 
 
 def menu_import(self, context):
@@ -149,6 +203,8 @@ if hasattr(bpy.types, "FileHandler"):  # 4.1 and later: drops on the 3D viewport
         bl_idname = "IO_FH_beetle_model"
         bl_label = "Beetle Crazy Cup model"
         bl_import_operator = ImportBeetleModel.bl_idname
+        # 4.2 and later: the operator a Collection Exporter runs.
+        bl_export_operator = ExportBeetleModel.bl_idname
         bl_file_extensions = ".inf"
 
         @classmethod

@@ -50,8 +50,8 @@ def build_mesh(name, model):
 
 def import_model(context, path, global_matrix, report):
     """Reads the set whose header is `path` into one new mesh object, placed
-    by `global_matrix` and selected; raises model_files.ModelError before
-    anything is made."""
+    by `global_matrix` and selected: the object, and how many triangles were
+    left out; raises model_files.ModelError before anything is made."""
     model = read_model(path)
     name = base_name_of(path)
     mesh, skipped = build_mesh(name, model)
@@ -65,4 +65,4 @@ def import_model(context, path, global_matrix, report):
     obj.matrix_world = global_matrix
     obj.select_set(True)
     context.view_layer.objects.active = obj
-    return obj
+    return obj, skipped

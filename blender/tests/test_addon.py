@@ -131,6 +131,8 @@ def clear_scene():
         bpy.data.objects.remove(obj)
     for mesh in list(bpy.data.meshes):
         bpy.data.meshes.remove(mesh)
+    for collection in list(bpy.data.collections):
+        bpy.data.collections.remove(collection)
 
 
 def new_objects(operation):
@@ -558,6 +560,78 @@ class BadFiles(AddOnTest):
         self.assertRefused(lambda: export_set(os.path.join(out, "large.inf"), obj),
                            "the model needs 65792 vertices; a model file set holds at most 65536")
         self.assertEqual(os.listdir(out), [])
+
+
+def addon():
+    """The add-on's module, as this Blender installed it."""
+    return sys.modules["bl_ext.user_default.io_scene_beetle" if INSTALLED == "extension"
+                       else "io_scene_beetle"]
+
+
+class WhereAndHow(AddOnTest):
+    def test_the_export_starts_where_the_model_came_from(self):
+        where = folder("start")
+        path = make(where, "cube", "car").write(os.path.join(where, "car"))
+        obj = import_set(path)
+        self.assertEqual(addon().start_path(bpy.context), path)
+        other = bpy.data.objects.new("other", bpy.data.meshes.new("other"))
+        bpy.context.collection.objects.link(other)
+        select_only(other)
+        self.assertEqual(addon().start_path(bpy.context), "")
+        select_only(obj)
+        self.assertEqual(addon().start_path(bpy.context), path)
+
+    def test_an_export_from_edit_mode_returns_to_edit_mode(self):
+        where = folder("edit-mode")
+        obj = import_set(make(where, "cube", "car").write(os.path.join(where, "car")))
+        select_only(obj)
+        bpy.ops.object.mode_set(mode="EDIT")
+        out = folder("edit-mode", "out")
+        bpy.ops.export_scene.beetle_model(filepath=os.path.join(out, "car.inf"))
+        self.assertEqual(bpy.context.object.mode, "EDIT")
+        self.assertEqual(sorted(os.listdir(out)), ["car.inf", "car.nor", "car.tri", "car.ver"])
+
+    def test_a_batch_says_what_it_left_out(self):
+        summary = addon().batch_summary
+        self.assertEqual(summary(3, 3, 0), "Imported 3 of 3 models")
+        self.assertEqual(summary(2, 3, 1), "Imported 2 of 3 models; 1 triangle with a repeated "
+                                           "corner left out (each model's count is in the Info "
+                                           "log)")
+        self.assertEqual(summary(3, 3, 9), "Imported 3 of 3 models; 9 triangles with a repeated "
+                                           "corner left out (each model's count is in the Info "
+                                           "log)")
+
+    def test_an_export_of_a_collection_takes_its_meshes(self):
+        where = folder("collection")
+        first = import_set(make(where, "cube", "a").write(os.path.join(where, "a")))
+        import_set(make(where, "sphere", "4", "6", "b").write(os.path.join(where, "b")))
+        chosen = bpy.data.collections.new("Chosen")
+        bpy.context.scene.collection.children.link(chosen)
+        chosen.objects.link(first)
+        out = folder("collection", "out")
+        path = os.path.join(out, "car.inf")
+        # As a Collection Exporter runs the operator: whatever is selected.
+        bpy.ops.export_scene.beetle_model(filepath=path, collection="Chosen")
+        written = Set(path[:-4])
+        self.assertEqual(len(written.triangles), len(first.data.polygons))
+
+    @unittest.skipUnless("exporters" in bpy.types.Collection.bl_rna.properties,
+                         "Collection Exporters came with 4.2")
+    def test_a_collection_exporter_writes_the_collection(self):
+        where = folder("exporter")
+        first = import_set(make(where, "cube", "a").write(os.path.join(where, "a")))
+        import_set(make(where, "sphere", "4", "6", "b").write(os.path.join(where, "b")))
+        chosen = bpy.data.collections.new("Exported")
+        bpy.context.scene.collection.children.link(chosen)
+        chosen.objects.link(first)
+        layer = bpy.context.view_layer.layer_collection.children[chosen.name]
+        bpy.context.view_layer.active_layer_collection = layer
+        bpy.ops.collection.exporter_add(name="IO_FH_beetle_model")
+        out = folder("exporter", "out")
+        path = os.path.join(out, "car.inf")
+        chosen.exporters[0].export_properties.filepath = path
+        bpy.ops.collection.exporter_export(index=0)
+        self.assertEqual(len(Set(path[:-4]).triangles), len(first.data.polygons))
 
 
 def main():
