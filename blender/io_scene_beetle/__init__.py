@@ -9,7 +9,7 @@ if "bpy" in locals():
     import importlib
     import sys
 
-    for _name in ("model_files", "mesh_layers", "import_model", "export_model"):
+    for _name in ("model_files", "mesh_layers", "import_model", "export_model", "face_values"):
         _module = sys.modules.get(f"{__package__}.{_name}")
         if _module is not None:
             importlib.reload(_module)
@@ -36,6 +36,11 @@ APPLY_MODIFIERS = BoolProperty(name="Apply Modifiers", default=True,
 COLLECTION = StringProperty(name="Source Collection", options={"HIDDEN"},
                             description="Export the meshes of this collection (a Collection "
                                         "Exporter sets it)")
+
+# A triangle value as text: an integer property ends at 2^31-1.
+VALUE_TEXT = StringProperty(
+    name="Value", default="0",
+    description="A triangle value: decimal, or hexadecimal after 0x (0 to 0xFFFFFFFF)")
 
 # Where an imported model came from, on its object: the export starts there.
 SOURCE = "beetle_model_path"
@@ -188,6 +193,143 @@ def start_path(context):
     return ""
 
 
+def edited_meshes(context):
+    return [obj.data for obj in context.objects_in_mode if obj.type == "MESH"]
+
+
+class ValueOperator:
+    """An operator on the triangle value `value` of the meshes in Edit Mode."""
+
+    bl_options = {"REGISTER", "UNDO"}
+    value: VALUE_TEXT
+
+    @classmethod
+    def poll(cls, context):
+        return context.mode == "EDIT_MESH"
+
+    def execute(self, context):
+        from . import face_values
+        value = face_values.parse_value(self.value)
+        if value is None:
+            self.report({"ERROR"}, f"{self.value.strip()!r} is not a triangle value: write 0 to "
+                                   "4294967295, or 0x0 to 0xFFFFFFFF")
+            return {"CANCELLED"}
+        count = sum(self.apply(face_values, mesh, value) for mesh in edited_meshes(context))
+        self.report({"INFO"}, self.said(count, face_values.value_text(value)))
+        return {"FINISHED"}
+
+
+class MESH_OT_beetle_value_select(ValueOperator, bpy.types.Operator):
+    """Select the faces whose triangle value this is, and only them"""
+
+    bl_idname = "mesh.beetle_value_select"
+    bl_label = "Select Faces of Value"
+
+    def apply(self, face_values, mesh, value):
+        return face_values.select_value(mesh, value)
+
+    def said(self, count, value):
+        return f"{count} face{'s' if count != 1 else ''} of value {value} selected"
+
+
+class MESH_OT_beetle_value_set(ValueOperator, bpy.types.Operator):
+    """Give the selected faces this triangle value"""
+
+    bl_idname = "mesh.beetle_value_set"
+    bl_label = "Set Value of Faces"
+
+    def apply(self, face_values, mesh, value):
+        return face_values.set_value(mesh, value)
+
+    def said(self, count, value):
+        return f"{count} face{'s' if count != 1 else ''} now of value {value}"
+
+
+class MESH_OT_beetle_value_colours(bpy.types.Operator):
+    """Show each face in a colour of its triangle value in the viewport's Solid
+    mode, or stop"""
+
+    bl_idname = "mesh.beetle_value_colours"
+    bl_label = "Colour by Value"
+    bl_options = {"REGISTER", "UNDO"}
+
+    @classmethod
+    def poll(cls, context):
+        return context.active_object is not None and context.active_object.type == "MESH"
+
+    def execute(self, context):
+        from . import face_values
+        obj = context.active_object
+        editing = obj.mode == "EDIT"
+        if editing:
+            bpy.ops.object.mode_set(mode="OBJECT")
+        on = not face_values.shows_colours(obj.data)
+        if on:
+            face_values.show_colours(obj.data)
+        else:
+            face_values.hide_colours(obj.data)
+        if editing:
+            bpy.ops.object.mode_set(mode="EDIT")
+        for area in context.screen.areas if context.screen else ():
+            if area.type == "VIEW_3D":
+                shading = area.spaces.active.shading
+                shading.color_type = "VERTEX" if on else "MATERIAL"
+        return {"FINISHED"}
+
+
+class ValuesPanel:
+    """The values a mesh holds, each with its count of faces; in Edit Mode a
+    button selects a value's faces and a field sets the selected faces'."""
+
+    bl_label = "Beetle Values"
+    LISTED = 24
+
+    def draw(self, context):
+        from . import face_values
+        layout = self.layout
+        mesh = context.active_object.data
+        editing = context.mode == "EDIT_MESH"
+        counts = face_values.value_counts(mesh)
+        column = layout.column(align=True)
+        for value, count in counts[:self.LISTED]:
+            row = column.row(align=True)
+            row.label(text=face_values.value_text(value))
+            row.label(text=f"{count} face{'s' if count != 1 else ''}")
+            if editing:
+                select = row.operator(MESH_OT_beetle_value_select.bl_idname, text="Select")
+                select.value = f"0x{value:08X}"
+        if len(counts) > self.LISTED:
+            column.label(text=f"{len(counts) - self.LISTED} more values")
+        if editing:
+            row = layout.row(align=True)
+            row.prop(context.window_manager, "beetle_value", text="")
+            give = row.operator(MESH_OT_beetle_value_set.bl_idname, text="Set Selected")
+            give.value = context.window_manager.beetle_value
+        layout.operator(MESH_OT_beetle_value_colours.bl_idname,
+                        depress=face_values.shows_colours(mesh))
+
+    @classmethod
+    def poll(cls, context):
+        obj = context.active_object
+        return obj is not None and obj.type == "MESH"
+
+
+class DATA_PT_beetle_values(ValuesPanel, bpy.types.Panel):
+    bl_space_type = "PROPERTIES"
+    bl_region_type = "WINDOW"
+    bl_context = "data"
+
+
+class VIEW3D_PT_beetle_values(ValuesPanel, bpy.types.Panel):
+    bl_space_type = "VIEW_3D"
+    bl_region_type = "UI"
+    bl_category = "Beetle"
+
+    @classmethod
+    def poll(cls, context):
+        return context.mode == "EDIT_MESH" and super().poll(context)
+
+
 def menu_import(self, context):
     self.layout.operator(ImportBeetleModel.bl_idname, text="Beetle Crazy Cup model (.inf)")
 
@@ -196,7 +338,9 @@ def menu_export(self, context):
     self.layout.operator(ExportBeetleModel.bl_idname, text="Beetle Crazy Cup model (.inf)")
 
 
-classes = [ImportBeetleModel, ExportBeetleModel]
+classes = [ImportBeetleModel, ExportBeetleModel, MESH_OT_beetle_value_select,
+           MESH_OT_beetle_value_set, MESH_OT_beetle_value_colours, DATA_PT_beetle_values,
+           VIEW3D_PT_beetle_values]
 
 if hasattr(bpy.types, "FileHandler"):  # 4.1 and later: drops on the 3D viewport
     class IO_FH_beetle_model(bpy.types.FileHandler):
@@ -217,11 +361,13 @@ if hasattr(bpy.types, "FileHandler"):  # 4.1 and later: drops on the 3D viewport
 def register():
     for cls in classes:
         bpy.utils.register_class(cls)
+    bpy.types.WindowManager.beetle_value = VALUE_TEXT
     bpy.types.TOPBAR_MT_file_import.append(menu_import)
     bpy.types.TOPBAR_MT_file_export.append(menu_export)
 
 
 def unregister():
+    del bpy.types.WindowManager.beetle_value
     bpy.types.TOPBAR_MT_file_export.remove(menu_export)
     bpy.types.TOPBAR_MT_file_import.remove(menu_import)
     for cls in reversed(classes):

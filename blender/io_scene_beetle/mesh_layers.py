@@ -5,14 +5,20 @@ and writing of mesh layers that differ between Blender versions."""
 import bpy
 import numpy as np
 
-# The record of each corner's texture coordinate and normal (CORNER, INT).
-RECORD = "beetle_record"
-# Each triangle's 32-bit value, as its signed bit pattern (FACE, INT).
+# Each triangle's 32-bit value, as its signed bit pattern (FACE, INT): the
+# one layer of the model in the user's attribute list.
 VALUE = "beetle_value"
-# Record k's texture coordinate and normal as the files hold them, exactly,
-# on vertex k (POINT, FLOAT2 and FLOAT_VECTOR).
-RECORD_UV = "beetle_record_uv"
-RECORD_NORMAL = "beetle_record_normal"
+# The layers kept for an exact export, which a name that begins with "."
+# hides from the attribute list (Blender keeps them through every edit):
+# the record of each corner's texture coordinate and normal (CORNER, INT),
+# and record k's texture coordinate and normal as the files hold them,
+# exactly, on vertex k (POINT, FLOAT2 and FLOAT_VECTOR).
+RECORD = ".beetle_record"
+RECORD_UV = ".beetle_record_uv"
+RECORD_NORMAL = ".beetle_record_normal"
+# Their names in meshes imported by earlier versions, which are read too.
+FORMER_NAMES = {RECORD: "beetle_record", RECORD_UV: "beetle_record_uv",
+                RECORD_NORMAL: "beetle_record_normal"}
 # The header's bytes from offset 8 on (a custom property of the mesh).
 HEADER_TAIL = "beetle_header_tail"
 
@@ -26,6 +32,8 @@ def set_attribute(mesh, name, data_type, domain, values):
 def get_attribute(mesh, name, data_type, domain, count, width=1):
     """The attribute's values, or None when the mesh has no such one."""
     attribute = mesh.attributes.get(name)
+    if attribute is None and name in FORMER_NAMES:
+        attribute = mesh.attributes.get(FORMER_NAMES[name])
     if attribute is None or attribute.data_type != data_type or attribute.domain != domain:
         return None
     dtype = np.int32 if data_type == "INT" else np.float32

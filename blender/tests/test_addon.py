@@ -634,6 +634,86 @@ class WhereAndHow(AddOnTest):
         self.assertEqual(len(Set(path[:-4]).triangles), len(first.data.polygons))
 
 
+def values_module():
+    import importlib
+    return importlib.import_module(addon().__name__ + ".face_values")
+
+
+class Values(AddOnTest):
+    def test_a_value_is_written_in_decimal_or_after_0x(self):
+        parse = values_module().parse_value
+        for text, value in [("0", 0), ("4294967295", 0xFFFFFFFF), ("0xFFFFFFFF", 0xFFFFFFFF),
+                            ("0x80000001", 0x80000001), (" 0X2a ", 42), ("007", 7),
+                            ("4294967296", None), ("0x100000000", None), ("-1", None),
+                            ("+1", None), ("0x", None), ("", None), ("1e3", None),
+                            ("0x-1", None), ("twelve", None)]:
+            with self.subTest(text):
+                self.assertEqual(parse(text), value)
+
+    def test_only_the_value_shows_in_the_attribute_list(self):
+        where = folder("listed")
+        obj = import_set(make(where, "cube", "car").write(os.path.join(where, "car")))
+        listed = {a.name for a in obj.data.attributes if not a.name.startswith(".")}
+        self.assertIn("beetle_value", listed)
+        self.assertFalse({n for n in listed if n.startswith("beetle_")} - {"beetle_value"})
+
+    def test_a_mesh_of_an_earlier_version_still_exports_byte_for_byte(self):
+        where = folder("former-names")
+        path = make(where, "sphere", "6", "8", "car").write(os.path.join(where, "car"))
+        obj = import_set(path)
+        for name in (".beetle_record", ".beetle_record_uv", ".beetle_record_normal"):
+            obj.data.attributes[name].name = name[1:]
+        out = folder("former-names", "out")
+        export_set(os.path.join(out, "car.inf"), obj)
+        for extension in EXTENSIONS:
+            with self.subTest(extension):
+                self.assertEqual(open(os.path.join(out, "car" + extension), "rb").read(),
+                                 open(path[:-4] + extension, "rb").read())
+
+    def test_select_and_set_a_value_in_edit_mode(self):
+        where = folder("set-value")
+        model = make(where, "cube", "car")
+        model.triangles["value"][[3, 7]] = 0x80000001
+        obj = import_set(model.write(os.path.join(where, "car")))
+        select_only(obj)
+        bpy.ops.object.mode_set(mode="EDIT")
+        bpy.ops.mesh.beetle_value_select(value="0x80000001")
+        chosen = [f.index for f in bmesh.from_edit_mesh(obj.data).faces if f.select]
+        self.assertEqual(chosen, [3, 7])
+        bpy.ops.mesh.beetle_value_set(value="4294967295")
+        self.assertIn((0xFFFFFFFF, 2), values_module().value_counts(obj.data))
+        bpy.ops.object.mode_set(mode="OBJECT")
+        out = folder("set-value", "out")
+        written = Set(export_set(os.path.join(out, "car.inf"), obj)[:-4])
+        want = model.triangles["value"].copy()
+        want[[3, 7]] = 0xFFFFFFFF
+        self.assertEqual(written.triangles["value"].tolist(), want.tolist())
+
+    def test_a_value_out_of_range_is_refused(self):
+        where = folder("bad-value")
+        obj = import_set(make(where, "cube", "car").write(os.path.join(where, "car")))
+        select_only(obj)
+        bpy.ops.object.mode_set(mode="EDIT")
+        self.assertRefused(lambda: bpy.ops.mesh.beetle_value_set(value=" 0x100000000"),
+                           "'0x100000000' is not a triangle value: write 0 to 4294967295, or "
+                           "0x0 to 0xFFFFFFFF")
+
+    def test_colour_by_value_and_back(self):
+        where = folder("colours")
+        model = make(where, "cube", "car")
+        model.triangles["value"] = [0] * 6 + [5] * 6
+        obj = import_set(model.write(os.path.join(where, "car")))
+        select_only(obj)
+        bpy.ops.mesh.beetle_value_colours()
+        attribute = obj.data.color_attributes.get("beetle value colours")
+        self.assertIsNotNone(attribute)
+        colours = np.empty(4 * len(obj.data.loops), np.float32)
+        attribute.data.foreach_get("color", colours)
+        self.assertEqual(len({tuple(c) for c in colours.reshape(-1, 4).round(3)}), 2)
+        bpy.ops.mesh.beetle_value_colours()
+        self.assertIsNone(obj.data.color_attributes.get("beetle value colours"))
+
+
 def main():
     if INSTALLED == "extension":
         # Installed and enabled by `blender --command extension install-file`;
