@@ -35,7 +35,7 @@ KEPT_NORMAL_COS = math.cos(math.radians(2.0))
 class _Part:
     """What one object adds to the model, in the file's axes."""
 
-    def __init__(self, mesh, matrix):
+    def __init__(self, mesh, matrix, left_out=None):
         vertices = len(mesh.vertices)
         corners = len(mesh.loops)
         self.vertex_count = vertices
@@ -50,6 +50,7 @@ class _Part:
         self.values = (values[polygon].view(np.uint32) if values is not None
                        else np.zeros(len(polygon), np.uint32))
         self._read_records(mesh)
+        self._read_left_out(left_out)
 
     def _place(self, mesh, m):
         """The positions and corner normals in the file's axes; whether the
@@ -84,6 +85,21 @@ class _Part:
         self.kept_normal = np.zeros(corners, bool)
         if self.records is not None and self.record_uvs is not None:
             self._compare_with_records()
+
+    def _read_left_out(self, kept):
+        """The triangles left out at import (the bytes the mesh keeps) whose
+        corners are all still there: the same vertices, at the same
+        positions."""
+        self.left_out = np.zeros(0, layers.LEFT_OUT_RECORD)
+        if not isinstance(kept, (bytes, bytearray)) or len(kept) % layers.LEFT_OUT_RECORD.itemsize:
+            return
+        left_out = np.frombuffer(bytes(kept), layers.LEFT_OUT_RECORD)
+        corners = left_out["corners"][:, :, 0].astype(np.int64)
+        there = (left_out["corners"] < self.vertex_count).all((1, 2))
+        safe = np.where(corners < self.vertex_count, corners, 0)
+        same = (self.positions[safe].view(np.uint32) ==
+                left_out["positions"].view(np.uint32)).all((1, 2))
+        self.left_out = left_out[there & same]
 
     def _compare_with_records(self):
         """Which corners agree with the record they were imported with."""
@@ -134,24 +150,54 @@ def _first_use_entries(uvs, normals):
     return uvs[first[order]], normals[first[order]], entry_of
 
 
+def _triangle_rows(part, offset, keep):
+    """A part's triangles as rows: their position indices and values, and
+    their records (`keep`) or their corners' texture coordinates and
+    normals; with the triangles that import left out put back at their
+    places."""
+    rows = {"position": part.position_indices + offset, "value": part.values}
+    if keep:
+        rows["record"] = part.records[part.loops] + offset
+    else:
+        rows["uv"] = part.uvs[part.loops]
+        rows["normal"] = part.normals[part.loops]
+    for kept in part.left_out:  # in the order of their places
+        records = kept["corners"][:, 1].astype(np.int64)
+        if not keep and part.record_uvs is None:
+            continue  # no texture coordinates of theirs to write
+        new = {"position": kept["corners"][:, 0].astype(np.int64) + offset,
+               "value": kept["value"]}
+        if keep:
+            new["record"] = records + offset
+        else:
+            new["uv"] = part.record_uvs[records]
+            new["normal"] = (part.record_normals[records] if part.record_normals is not None
+                             else np.zeros((3, 3), np.float32))
+        at = min(int(kept["index"]), len(rows["value"]))
+        rows = {key: np.insert(rows[key], at, new[key], axis=0) for key in rows}
+    return rows
+
+
 def model_of(parts, header_tail):
     """The Model of the parts, laid out as the module says."""
     offsets = np.cumsum([0] + [p.vertex_count for p in parts])
     positions = np.concatenate([p.positions for p in parts] or [np.zeros((0, 3), np.float32)])
-    position_indices = np.concatenate(
-        [p.position_indices + offsets[k] for k, p in enumerate(parts)] or
-        [np.zeros((0, 3), np.int64)])
-    values = np.concatenate([p.values for p in parts] or [np.zeros(0, np.uint32)])
-    keep = parts and all(p.kept_on_every_corner for p in parts)
+    keep = bool(parts) and all(p.kept_on_every_corner for p in parts)
+    rows = [_triangle_rows(p, offsets[k], keep) for k, p in enumerate(parts)]
+
+    def joined(key, empty):
+        return np.concatenate([r[key] for r in rows] or [empty])
+
+    position_indices = joined("position", np.zeros((0, 3), np.int64))
+    values = joined("value", np.zeros(0, np.uint32))
     if keep:
         uvs = np.concatenate([p.record_uvs for p in parts])
         normals = np.concatenate([p.record_normals for p in parts])
-        record_indices = np.concatenate(
-            [p.records[p.loops] + offsets[k] for k, p in enumerate(parts)])
+        record_indices = joined("record", np.zeros((0, 3), np.int64))
     else:
         # Corners in the order of their triangles, as Blender's loops run.
-        corner_uvs = np.concatenate([p.uvs[p.loops].reshape(-1, 2) for p in parts])
-        corner_normals = np.concatenate([p.normals[p.loops].reshape(-1, 3) for p in parts])
+        corner_uvs = joined("uv", np.zeros((0, 3, 2), np.float32)).reshape(-1, 2)
+        corner_normals = joined("normal", np.zeros((0, 3, 3), np.float32)).reshape(-1, 3)
         uvs, normals, entry_of = _first_use_entries(
             np.ascontiguousarray(corner_uvs, np.float32),
             np.ascontiguousarray(corner_normals, np.float32))
@@ -182,7 +228,8 @@ def export_model(context, path, objects, active, global_matrix, use_modifiers):
         source = obj.evaluated_get(depsgraph) if use_modifiers else obj
         mesh = source.to_mesh(preserve_all_data_layers=True, depsgraph=depsgraph)
         try:
-            parts.append(_Part(mesh, to_file @ obj.matrix_world))
+            # The evaluated mesh carries no custom properties: the object's own.
+            parts.append(_Part(mesh, to_file @ obj.matrix_world, obj.data.get(layers.LEFT_OUT)))
         finally:
             source.to_mesh_clear()
     tail = b""

@@ -45,7 +45,16 @@ def build_mesh(name, model):
         normals = layers.unit_vectors(model.normals)[records.ravel()]
         layers.set_corner_normals(mesh, normals, loops.ravel())
     mesh[layers.HEADER_TAIL] = bytes(model.header_tail)
-    return mesh, int((~usable).sum())
+    left_out = np.flatnonzero(~usable)
+    if len(left_out):
+        kept = np.zeros(len(left_out), layers.LEFT_OUT_RECORD)
+        kept["index"] = left_out
+        kept["corners"][:, :, 0] = model.position_indices[left_out]
+        kept["corners"][:, :, 1] = model.record_indices[left_out]
+        kept["value"] = model.values[left_out]
+        kept["positions"] = model.positions[model.position_indices[left_out]]
+        mesh[layers.LEFT_OUT] = kept.tobytes()
+    return mesh, len(left_out)
 
 
 def import_model(context, path, global_matrix, report):
@@ -59,7 +68,8 @@ def import_model(context, path, global_matrix, report):
         report({"WARNING"}, warning)
     if skipped:
         report({"WARNING"}, f"{path}: {skipped} of its {model.triangle_count} triangles repeat a "
-                            "corner and cannot be faces; they were left out")
+                            "corner and cannot be faces; they are kept apart and written back "
+                            "while their corners stay where they are")
     obj = bpy.data.objects.new(name, mesh)
     context.collection.objects.link(obj)
     obj.matrix_world = global_matrix

@@ -21,6 +21,14 @@ FORMER_NAMES = {RECORD: "beetle_record", RECORD_UV: "beetle_record_uv",
                 RECORD_NORMAL: "beetle_record_normal"}
 # The header's bytes from offset 8 on (a custom property of the mesh).
 HEADER_TAIL = "beetle_header_tail"
+# The triangles that repeat a corner, which cannot be faces (a custom
+# property of the mesh): each one's place among the model's triangles, its
+# corners (position and record index, in game order), its value and its
+# corners' positions, so that an export writes it back where they are still
+# there.
+LEFT_OUT = "beetle_left_out"
+LEFT_OUT_RECORD = np.dtype([("index", "<u4"), ("corners", "<u2", (3, 2)), ("value", "<u4"),
+                            ("positions", "<f4", (3, 3))])
 
 
 def set_attribute(mesh, name, data_type, domain, values):

@@ -513,6 +513,27 @@ class BadFiles(AddOnTest):
         obj = import_set(path)
         self.assertEqual(len(obj.data.polygons), len(Set(path[:-4]).triangles) - 1)
 
+    def test_triangles_with_a_repeated_corner_are_written_back(self):
+        where = folder("repeated")
+        model = make(where, "sphere", "6", "8", "car")
+        for t in (0, 5, 17):
+            model.triangles["corners"][t, 1, 0] = model.triangles["corners"][t, 0, 0]
+        path = model.write(os.path.join(where, "car"))
+        obj = import_set(path)
+        self.assertEqual(len(obj.data.polygons), len(model.triangles) - 3)
+        out = folder("repeated", "out")
+        export_set(os.path.join(out, "car.inf"), obj)
+        for extension in EXTENSIONS:
+            with self.subTest(extension):
+                self.assertEqual(open(os.path.join(out, "car" + extension), "rb").read(),
+                                 open(path[:-4] + extension, "rb").read())
+        # A corner moved: that triangle is no longer there to be written.
+        corner = int(model.triangles["corners"][5, 2, 0])
+        obj.data.vertices[corner].co.x += 1
+        out = folder("repeated", "moved")
+        written = Set(export_set(os.path.join(out, "car.inf"), obj)[:-4])
+        self.assertEqual(len(written.triangles), len(model.triangles) - 1)
+
     def test_a_failed_export_leaves_the_old_set_as_it_was(self):
         def folder_in_the_way(out):
             os.remove(os.path.join(out, "car.nor"))
