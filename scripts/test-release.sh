@@ -82,7 +82,7 @@ same_page() {
 
 name=beetle2obj-$version-blender
 [ "$(unzip -Z1 "$dist/$name.zip" | tr '\n' ' ')" = \
-  "io_scene_beetle/ io_scene_beetle/LICENSE io_scene_beetle/__init__.py io_scene_beetle/blender_manifest.toml io_scene_beetle/export_model.py io_scene_beetle/import_model.py io_scene_beetle/mesh_layers.py io_scene_beetle/model_files.py " ] ||
+  "io_scene_beetle/ io_scene_beetle/LICENSE io_scene_beetle/__init__.py io_scene_beetle/blender_manifest.toml io_scene_beetle/export_model.py io_scene_beetle/face_values.py io_scene_beetle/import_model.py io_scene_beetle/mesh_layers.py io_scene_beetle/model_files.py " ] ||
   fail "$name.zip does not hold what it should"
 grep -q " $name.zip\$" "$dist/SHA256SUMS" || fail "SHA256SUMS does not list $name.zip"
 echo "release: $name.zip holds the add-on (scripts/test-blender.sh installs and tries it)"
