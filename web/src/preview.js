@@ -86,7 +86,11 @@ function faceMaterial(Kind, parameters) {
   material.onBeforeCompile = (shader) => {
     shader.fragmentShader = shader.fragmentShader.replace(
       '#include <dithering_fragment>',
-      `#include <dithering_fragment>\nif (!gl_FrontFacing) gl_FragColor = vec4(${back.join(', ')}, 1.0);`,
+      '#include <dithering_fragment>\n' +
+        `if (!gl_FrontFacing) gl_FragColor = vec4(${back.join(', ')}, 1.0);\n` +
+        // Where a back face meets a front face on the outline, at the same
+        // depth, the front face wins.
+        'gl_FragDepth = gl_FragCoord.z + (gl_FrontFacing ? 0.0 : 2e-5);',
     );
   };
   material.customProgramCacheKey = () => 'back faces in their colour';

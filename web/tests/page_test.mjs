@@ -866,7 +866,7 @@ pageTest('edges change the picture and leave the downloads as they were', () =>
   }),
 );
 
-pageTest('a triangle that faces away shows the back faces’ colour', () =>
+pageTest('a triangle that faces away shows the back faces’ colour, and a closed model none', () =>
   withPage(servedUrl, async ({ page }) => {
     const dir = folder('back-face');
     // Two triangles of a square facing the first view, the second reversed.
@@ -880,7 +880,22 @@ pageTest('a triangle that faces away shows the back faces’ colour', () =>
       [0, 1, 2, 1],
       [0, 3, 2, 1],
     ]);
-    await showWithoutGuides(page, files, 'flipped.inf');
+    // A closed model shows no back face, not even along its outline.
+    await showWithoutGuides(page, exampleCube, 'cube.inf');
+    const { shot } = await drawnShare(page);
+    let magenta = 0;
+    for (let k = 0; k < shot.width * shot.height; ++k) {
+      const [r, g, b] = [0, 1, 2].map((c) => shot.pixels[k * shot.channels + c]);
+      magenta += r > 120 && b > 120 && g < 90 ? 1 : 0;
+    }
+    expect(magenta === 0, `the cube shows ${magenta} pixels of the back faces' colour`);
+    await upload(page, '#model-files', files);
+    await (await (await resultItem(page, 'model-results', 'flipped.inf')).$('button.show')).click();
+    await page.waitForFunction(
+      () =>
+        document.getElementById('preview-name').textContent === 'of flipped.inf' &&
+        document.getElementById('preview').dataset.drawn === 'all',
+    );
     const back = [0xe0, 0x00, 0xe0];
     const colours = await coloursShown(page);
     const flipped = colours.find(({ rgb }) => rgb.every((c, k) => Math.abs(c - back[k]) <= 2));
