@@ -2,6 +2,7 @@
 // two ways this executable was built with.
 #include <errno.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,9 +17,11 @@ namespace {
 
 class PlaceNew : public ::testing::Test {
  protected:
+  // A folder of the test's own: the two builds of these tests run at once,
+  // each test of the same name in a process of its own.
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("place-new-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("place-new-" + std::to_string(::getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
