@@ -59,6 +59,5 @@ int runConversion(int argc, const char* const argv[], Io& io, const ChooseFile& 
     io.report.say({Said::kOutOfMemory, std::string(), 0, 0, kOutOfMemory});
   }
   io.report.flush();
-  io.report.status = 0;
   return 0;
 }

@@ -14,10 +14,12 @@
 
 // A companion the load tried whose arrays stay absent.
 struct UnreadCompanion {
-  std::size_t file;         // its place in kModelExtensions
-  const std::string& path;  // as the file system was asked for it
-  WholeFile read;           // why it could not be read; kRead when it was, but
-  bool tooShort;            // it is shorter than the records its header counts
+  std::size_t file;          // its place in kModelExtensions
+  const std::string& path;   // as the file system was asked for it
+  WholeFile read;            // why it could not be read; kRead when it was, but
+  bool tooShort;             // it is shorter than the records its header counts:
+  std::uint32_t count;       // that many,
+  std::uint64_t recordSize;  // of this many bytes each
 };
 // Told of each such companion; false stops the load there.
 using OnUnread = std::function<bool(const UnreadCompanion& unread)>;

@@ -40,8 +40,6 @@ bool Mesh::loadCompanions(FileSystem& files, ByteSource& source, const std::stri
                           const std::string& baseName, unsigned wanted, const OnUnread& unread) {
   const std::size_t vertices = vertexCount;
   const std::size_t faces = faceCount;
-  const std::uint64_t recordSizes[kModelFileCount] = {kHeaderSize, kVertexRecordSize,
-                                                      kNormalRecordSize, kTriangleRecordSize};
   // Reads one companion; false when it cannot be used.
   bool goOn = true;
   const auto read = [&](std::size_t file, std::uint32_t count) {
@@ -50,11 +48,11 @@ bool Mesh::loadCompanions(FileSystem& files, ByteSource& source, const std::stri
     }
     const std::string path = companionPathOf(folder, baseName, kModelExtensions[file]);
     bool tooShort = false;
-    const WholeFile result = readRecords(files, source, path, count, recordSizes[file], tooShort);
+    const WholeFile result = readRecords(files, source, path, count, kRecordSizes[file], tooShort);
     if (result == WholeFile::kRead && !tooShort) {
       return true;
     }
-    goOn = unread(UnreadCompanion{file, path, result, tooShort});
+    goOn = unread(UnreadCompanion{file, path, result, tooShort, count, kRecordSizes[file]});
     return false;
   };
 

@@ -33,6 +33,9 @@ constexpr std::size_t kNormalFile = 2;
 constexpr std::size_t kTriangleFile = 3;
 constexpr std::size_t kModelFileCount = 4;
 constexpr const char* kModelExtensions[kModelFileCount] = {".inf", ".ver", ".nor", ".tri"};
+// The size of each file's records (the header's: its counts).
+constexpr std::uint64_t kRecordSizes[kModelFileCount] = {kHeaderSize, kVertexRecordSize,
+                                                         kNormalRecordSize, kTriangleRecordSize};
 // What each file holds, as a sentence names it.
 constexpr const char* kModelFileHolds[kModelFileCount] = {"counts", "vertices", "normals", "faces"};
 

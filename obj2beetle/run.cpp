@@ -146,9 +146,7 @@ bool readTemplateTriangles(Io& io, Template& from) {
   }
   const ModelFileNames set = modelFileNamesOf(from.path);
   const char* const counted[kModelFileCount] = {"", "vertices", "", "triangles"};
-  const std::uint64_t recordSizes[kModelFileCount] = {0, kVertexRecordSize, 0, kTriangleRecordSize};
   Report& report = io.report;
-  const Mesh& mesh = from.mesh;
   ByteSource source;
   return from.mesh.loadCompanions(
       io.files, source, folderOf(from.path), baseNameOf(from.path),
@@ -159,10 +157,9 @@ bool readTemplateTriangles(Io& io, Template& from) {
               report, unread.path, asGiven, unread.read,
               std::string("it is empty, but its header counts ") + counted[unread.file]);
         }
-        const std::uint32_t count = unread.file == kVertexFile ? mesh.vertexCount : mesh.faceCount;
         return fail(report, Said::kBadTemplate, asGiven,
-                    "it is shorter than its " + std::to_string(count) + " records of " +
-                        std::to_string(recordSizes[unread.file]) + " bytes");
+                    "it is shorter than its " + std::to_string(unread.count) + " records of " +
+                        std::to_string(unread.recordSize) + " bytes");
       });
 }
 

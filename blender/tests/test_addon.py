@@ -589,6 +589,18 @@ def addon():
                        else "io_scene_beetle"]
 
 
+def one_of_two_collected(where, name):
+    """Two models imported, the first of them also in a new collection `name`:
+    the first, and the collection."""
+    where = folder(where)
+    first = import_set(make(where, "cube", "a").write(os.path.join(where, "a")))
+    import_set(make(where, "sphere", "4", "6", "b").write(os.path.join(where, "b")))
+    chosen = bpy.data.collections.new(name)
+    bpy.context.scene.collection.children.link(chosen)
+    chosen.objects.link(first)
+    return first, chosen
+
+
 class WhereAndHow(AddOnTest):
     def test_the_export_starts_where_the_model_came_from(self):
         where = folder("start")
@@ -623,28 +635,18 @@ class WhereAndHow(AddOnTest):
                                            "log)")
 
     def test_an_export_of_a_collection_takes_its_meshes(self):
-        where = folder("collection")
-        first = import_set(make(where, "cube", "a").write(os.path.join(where, "a")))
-        import_set(make(where, "sphere", "4", "6", "b").write(os.path.join(where, "b")))
-        chosen = bpy.data.collections.new("Chosen")
-        bpy.context.scene.collection.children.link(chosen)
-        chosen.objects.link(first)
+        first, chosen = one_of_two_collected("collection", "Chosen")
         out = folder("collection", "out")
         path = os.path.join(out, "car.inf")
         # As a Collection Exporter runs the operator: whatever is selected.
-        bpy.ops.export_scene.beetle_model(filepath=path, collection="Chosen")
+        bpy.ops.export_scene.beetle_model(filepath=path, collection=chosen.name)
         written = Set(path[:-4])
         self.assertEqual(len(written.triangles), len(first.data.polygons))
 
     @unittest.skipUnless("exporters" in bpy.types.Collection.bl_rna.properties,
                          "Collection Exporters came with 4.2")
     def test_a_collection_exporter_writes_the_collection(self):
-        where = folder("exporter")
-        first = import_set(make(where, "cube", "a").write(os.path.join(where, "a")))
-        import_set(make(where, "sphere", "4", "6", "b").write(os.path.join(where, "b")))
-        chosen = bpy.data.collections.new("Exported")
-        bpy.context.scene.collection.children.link(chosen)
-        chosen.objects.link(first)
+        first, chosen = one_of_two_collected("exporter", "Exported")
         layer = bpy.context.view_layer.layer_collection.children[chosen.name]
         bpy.context.view_layer.active_layer_collection = layer
         bpy.ops.collection.exporter_add(name="IO_FH_beetle_model")

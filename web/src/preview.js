@@ -179,7 +179,7 @@ export class Preview {
       }
       part.userData.firstTriangle = at / 9;
       const piece = new Group();
-      piece.add(new Mesh(part, this.faceMaterial()));
+      piece.add(new Mesh(part, this.lookMaterial()));
       piece.visible = false;
       this.model.add(piece);
     }
@@ -236,7 +236,7 @@ export class Preview {
 
   // The material of the faces in the look chosen; a model without texture
   // coordinates has no checker to show.
-  faceMaterial() {
+  lookMaterial() {
     const look = this.look === 'texture' && !this.data?.texCoords ? 'plain' : this.look;
     return this.materials[look];
   }
@@ -247,7 +247,7 @@ export class Preview {
     if (look === 'values' && !this.painted) {
       this.paintValues();
     }
-    this.eachPiece((piece) => (piece.children[0].material = this.faceMaterial()));
+    this.eachPiece((piece) => (piece.children[0].material = this.lookMaterial()));
     this.draw();
   }
 

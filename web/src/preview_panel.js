@@ -2,6 +2,7 @@
 // its size along the axes, and the legend (back faces, the axes' colours,
 // and in the look "Colour by value" each listed value in its colour with
 // its count, which picks it). The choices stay from one model to the next.
+import { element } from './elements.js';
 import {
   cssColour,
   hexValue,
@@ -21,31 +22,25 @@ let preview = null;
 let geometry = null;
 let picked = null;
 
-function element(tag, attributes = {}, text = '') {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attributes)) {
-    node.setAttribute(key, value);
-  }
-  if (text) {
-    node.textContent = text;
-  }
-  return node;
-}
-
 // A length as the page writes it: the converter's six decimals without the
 // zeros that end them.
-export function readableLength(length) {
+function readableLength(length) {
   const fixed = length.toFixed(6).replace(/\.?0+$/, '');
   return fixed === '-0' ? '0' : fixed;
 }
 
+// A model's counts, as a result's line and the preview say them.
+export function countsText({ vertexCount, triangleCount }) {
+  return `${vertexCount.toLocaleString('en')} vertices, ${triangleCount.toLocaleString('en')} triangles`;
+}
+
+// The shown model's counts, and how many of its triangles are drawn where
+// that is not all of them.
 function counts() {
-  const vertices = geometry.vertexCount.toLocaleString('en');
-  const triangles = geometry.triangleCount.toLocaleString('en');
   const drawn = geometry.drawnTriangles ?? geometry.triangleCount;
   const subset =
     drawn < geometry.triangleCount ? ` (drawn from ${drawn.toLocaleString('en')} of them)` : '';
-  return `${vertices} vertices, ${triangles} triangles${subset}`;
+  return `${countsText(geometry)}${subset}`;
 }
 
 function size() {

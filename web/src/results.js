@@ -2,7 +2,8 @@
 // said, the downloads they wrote and, for a model, a button that shows it in
 // the preview. Each batch's results come first, above the earlier ones, which
 // stay until "Clear"; "Download all" zips every file a list offers.
-import { showInPanel } from './preview_panel.js';
+import { element } from './elements.js';
+import { countsText, showInPanel } from './preview_panel.js';
 
 // The offered downloads of each list: their Blob addresses, let go when the
 // results are cleared, and those that "Download all" zips, by their path in
@@ -28,17 +29,6 @@ export function preparePreview() {
   }
 }
 
-export function element(tag, attributes = {}, text = '') {
-  const node = document.createElement(tag);
-  for (const [key, value] of Object.entries(attributes)) {
-    node.setAttribute(key, value);
-  }
-  if (text) {
-    node.textContent = text;
-  }
-  return node;
-}
-
 // A link that downloads `bytes` as `name`; `label` says what it offers when
 // that is more than the file (a secondary link, shown less prominently). A
 // file with a `zipPath` goes into the list's "Download all" under it.
@@ -57,10 +47,6 @@ export function downloadLink(list, { name, bytes, type, label = '', zipPath = ''
   const link = element('a', attributes, label || `Download ${name}`);
   link.blob = blob;
   return link;
-}
-
-export function countsText({ vertexCount, triangleCount }) {
-  return `${vertexCount.toLocaleString('en')} vertices, ${triangleCount.toLocaleString('en')} triangles`;
 }
 
 // The item whose model the preview shows.

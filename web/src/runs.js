@@ -120,7 +120,7 @@ async function giveFiles(id, action, files) {
 
 // How a result's model is drawn again: from the given files it was read
 // from (a conversion) or from the files written (a write-back).
-function previewSource(result, links, byName) {
+function previewSource(result, downloads, links, byName) {
   if (result.sources?.length) {
     return {
       header: result.name,
@@ -128,9 +128,11 @@ function previewSource(result, links, byName) {
     };
   }
   if (result.header) {
-    const files = links
-      .filter((link) => link.blob && !link.download.endsWith('.zip'))
-      .map((link) => ({ name: link.download, file: link.blob }));
+    // The set's own files: those the zip of every set holds.
+    const files = downloads
+      .map((download, k) => ({ name: download.name, file: links[k].blob, set: download.zipPath }))
+      .filter((file) => file.set)
+      .map(({ name, file }) => ({ name, file }));
     return { header: result.header, files };
   }
   return null;
@@ -166,7 +168,7 @@ async function runBatch(action, list, filesPromise) {
         const links = downloads.map((d) => downloadLink(list, d));
         const item = addResult(list, { ...result, links }, progress.item);
         items.set(result.name, item);
-        const source = previewSource(result, links, byName);
+        const source = previewSource(result, downloads, links, byName);
         if (result.counts && source) {
           // The first model's drawing comes with it; any other is made
           // again when it is asked for, so that only the one shown is kept.

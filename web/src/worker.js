@@ -60,19 +60,21 @@ function extensionsOf(module) {
   return module.modelFiles().map((file) => file.extension);
 }
 
+// The names a model's header finds, folded as the programs compare them:
+// itself and its companions, by the converter's naming rules.
+function setNames(module, header) {
+  const [, ...companions] = extensionsOf(module);
+  return [header, ...companions.map((e) => module.companionPathOf(header, e))].map((path) =>
+    module.foldedName(path),
+  );
+}
+
 // The files a run needs, of those given: the headers with their companions
 // (the names the converter opens, found as it finds them: A-Z in any case,
 // either separator) and, for a write-back, the OBJ files.
 function neededFiles(module, action, files) {
-  const [header, ...companions] = extensionsOf(module);
-  const headers = withExtension(module, files, header);
-  const wanted = new Set();
-  for (const { name } of headers) {
-    for (const extension of companions) {
-      wanted.add(module.foldedName(module.companionPathOf(name, extension)));
-    }
-    wanted.add(module.foldedName(name));
-  }
+  const headers = withExtension(module, files, extensionsOf(module)[0]);
+  const wanted = new Set(headers.flatMap(({ name }) => setNames(module, name)));
   if (action === 'writeBack') {
     for (const { name } of withExtension(module, files, module.objExtension)) {
       wanted.add(module.foldedName(name));
@@ -83,12 +85,7 @@ function neededFiles(module, action, files) {
 
 // The given files a model's header finds: itself and its companions.
 function setFiles(module, files, header) {
-  const [, ...companions] = extensionsOf(module);
-  const wanted = new Set(
-    [header, ...companions.map((e) => module.companionPathOf(header, e))].map((path) =>
-      module.foldedName(path),
-    ),
-  );
+  const wanted = new Set(setNames(module, header));
   return files.filter((f) => wanted.has(module.foldedName(f.name)));
 }
 
