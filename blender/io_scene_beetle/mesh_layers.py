@@ -66,36 +66,55 @@ def corner_normals(mesh):
     return normals.reshape(-1, 3)
 
 
-def corner_vertices(mesh):
-    """Each corner's vertex: through the corner attribute where the mesh has
+def _corner_numbers(mesh, attribute_name, loop_property):
+    """A number per corner: through the corner attribute where the mesh has
     one (3.5 and later), which is faster than through the loops."""
-    vertices = np.empty(len(mesh.loops), np.int32)
-    attribute = mesh.attributes.get(".corner_vert")
+    numbers = np.empty(len(mesh.loops), np.int32)
+    attribute = mesh.attributes.get(attribute_name)
     if attribute is not None and attribute.data_type == "INT" and attribute.domain == "CORNER":
-        attribute.data.foreach_get("value", vertices)
+        attribute.data.foreach_get("value", numbers)
     else:
-        mesh.loops.foreach_get("vertex_index", vertices)
-    return vertices
+        mesh.loops.foreach_get(loop_property, numbers)
+    return numbers
 
 
-def _split_fans_at_twins(mesh, triangles):
-    """Makes the edges of every triangle that has a reversed twin (the same
-    three vertices) sharp. From 4.1 on a smooth fan that holds both cannot
-    keep custom normals (they read back as vectors of length about 5e-5);
-    sharp edges put each twin in a fan of its own. Earlier versions keep
-    such normals either way."""
+def corner_vertices(mesh):
+    """Each corner's vertex."""
+    return _corner_numbers(mesh, ".corner_vert", "vertex_index")
+
+
+def corner_edges(mesh):
+    """Each corner's edge, which runs to the next corner of its face."""
+    return _corner_numbers(mesh, ".corner_edge", "edge_index")
+
+
+def _mark_fan_ends_sharp(mesh, triangles):
+    """Makes sharp the edges where the model's smooth fans end: the edges of
+    only one face, and the edges of every triangle that has a reversed twin
+    (the same three vertices).
+
+    Custom normals are kept in each fan's own space, and while a mesh has
+    them Blender splits fans at sharp edges only, not by angle. An edit that
+    joins faces at an edge of one face (an extrusion of a face of its own)
+    would otherwise make one fan of faces the model had apart, and turn
+    their custom normals in the new fan's space (a cube's corners came out
+    as (0.577, 0.577, 0.577)); a sharp edge keeps them apart, and the new
+    faces take their own.
+
+    From 4.1 on a smooth fan that holds both twins cannot keep custom
+    normals (they read back as vectors of length about 5e-5); sharp edges
+    put each twin in a fan of its own. Earlier versions keep such normals
+    either way."""
     # A sorted triple of 16-bit vertex numbers as one key.
     ordered = np.sort(triangles.astype(np.int64), axis=1)
     keys = ordered[:, 0] << 32 | ordered[:, 1] << 16 | ordered[:, 2]
     _, inverse, counts = np.unique(keys, return_inverse=True, return_counts=True)
-    twins = triangles[counts[inverse] > 1].astype(np.int64)
-    if not len(twins):
+    twin = counts[inverse] > 1
+    edge_of_corner = corner_edges(mesh).reshape(-1, 3)
+    sharp = np.bincount(edge_of_corner.ravel(), minlength=len(mesh.edges)) == 1
+    sharp[edge_of_corner[twin].ravel()] = True
+    if not sharp.any():
         return
-    sides = np.sort(np.concatenate([twins[:, [0, 1]], twins[:, [1, 2]], twins[:, [2, 0]]]), axis=1)
-    edges = np.empty(2 * len(mesh.edges), np.int32)
-    mesh.edges.foreach_get("vertices", edges)
-    edges = np.sort(edges.reshape(-1, 2).astype(np.int64), axis=1)
-    sharp = np.isin(edges[:, 0] << 16 | edges[:, 1], sides[:, 0] << 16 | sides[:, 1])
     if "use_edge_sharp" in bpy.types.MeshEdge.bl_rna.properties:
         mesh.edges.foreach_set("use_edge_sharp", sharp)
     else:
@@ -173,7 +192,7 @@ def set_corner_normals(mesh, normals, vertex_of_corner):
         return
     if hasattr(mesh, "use_auto_smooth"):  # up to 4.0
         mesh.use_auto_smooth = True
-    _split_fans_at_twins(mesh, vertex_of_corner.reshape(-1, 3))
+    _mark_fan_ends_sharp(mesh, vertex_of_corner.reshape(-1, 3))
     per_vertex = np.zeros((len(mesh.vertices), 3), np.float32)
     per_vertex[vertex_of_corner] = normals
     if np.array_equal(per_vertex[vertex_of_corner].view(np.uint32), normals.view(np.uint32)):

@@ -395,6 +395,29 @@ class Edits(AddOnTest):
         self.assertTrue(set(written.triangles["value"]) <= values)
         self.assertGreater(len(written.triangles), len(values))
 
+    def test_extruded_faces_take_no_corner_average(self):
+        # The viewport's extrusion of the cube's top, pushed in: its faces
+        # have their own corners, so that the new faces meet the old only at
+        # edges of one face. Up to 4.3 the new fans took the cube's corner
+        # average (±0.577, ±0.577, ±0.577), which no face of the box has.
+        def extrude(objs):
+            obj = objs[0]
+            select_only(obj)
+            bpy.ops.object.mode_set(mode="EDIT")
+            bm = bmesh.from_edit_mesh(obj.data)
+            top = max(face.normal.z for face in bm.faces)
+            for face in bm.faces:
+                face.select_set(face.normal.z > top - 1e-6)
+            bmesh.update_edit_mesh(obj.data)
+            bpy.ops.mesh.extrude_region_shrink_fatten(TRANSFORM_OT_shrink_fatten={"value": -1})
+            bpy.ops.object.mode_set(mode="OBJECT")
+            return obj
+        written, _ = self.edited(extrude, lambda w: make(w, "cube", "x"))
+        self.assertGreater(len(written.triangles), 12)
+        normals = written.normals["normal"]
+        averaged = (np.abs(np.abs(normals) - 1 / np.sqrt(3)) < 1e-3).all(1)
+        self.assertEqual(np.flatnonzero(averaged).tolist(), [])
+
     def test_join_two_models(self):
         def join(objs):
             select_only(*objs)
