@@ -66,26 +66,16 @@ def corner_normals(mesh):
     return normals.reshape(-1, 3)
 
 
-def _corner_numbers(mesh, attribute_name, loop_property):
-    """A number per corner: through the corner attribute where the mesh has
-    one (3.5 and later), which is faster than through the loops."""
-    numbers = np.empty(len(mesh.loops), np.int32)
-    attribute = mesh.attributes.get(attribute_name)
-    if attribute is not None and attribute.data_type == "INT" and attribute.domain == "CORNER":
-        attribute.data.foreach_get("value", numbers)
-    else:
-        mesh.loops.foreach_get(loop_property, numbers)
-    return numbers
-
-
 def corner_vertices(mesh):
-    """Each corner's vertex."""
-    return _corner_numbers(mesh, ".corner_vert", "vertex_index")
-
-
-def corner_edges(mesh):
-    """Each corner's edge, which runs to the next corner of its face."""
-    return _corner_numbers(mesh, ".corner_edge", "edge_index")
+    """Each corner's vertex: through the corner attribute where the mesh has
+    one (3.5 and later), which is faster than through the loops."""
+    vertices = np.empty(len(mesh.loops), np.int32)
+    attribute = mesh.attributes.get(".corner_vert")
+    if attribute is not None and attribute.data_type == "INT" and attribute.domain == "CORNER":
+        attribute.data.foreach_get("value", vertices)
+    else:
+        mesh.loops.foreach_get("vertex_index", vertices)
+    return vertices
 
 
 def _mark_fan_ends_sharp(mesh, triangles):
@@ -105,16 +95,31 @@ def _mark_fan_ends_sharp(mesh, triangles):
     normals (they read back as vectors of length about 5e-5); sharp edges
     put each twin in a fan of its own. Earlier versions keep such normals
     either way."""
-    # A sorted triple of 16-bit vertex numbers as one key.
-    ordered = np.sort(triangles.astype(np.int64), axis=1)
-    keys = ordered[:, 0] << 32 | ordered[:, 1] << 16 | ordered[:, 2]
-    _, inverse, counts = np.unique(keys, return_inverse=True, return_counts=True)
-    twin = counts[inverse] > 1
-    edge_of_corner = corner_edges(mesh).reshape(-1, 3)
-    sharp = np.bincount(edge_of_corner.ravel(), minlength=len(mesh.edges)) == 1
-    sharp[edge_of_corner[twin].ravel()] = True
-    if not sharp.any():
+    if not len(triangles):
         return
+    corners = triangles.astype(np.uint32)  # 16-bit vertex numbers
+    # A triangle's vertex numbers, sorted, as one 48-bit key.
+    low, high = corners.min(axis=1), corners.max(axis=1)
+    middle = corners.sum(axis=1) - low - high
+    keys = low.astype(np.uint64) << 32 | middle.astype(np.uint64) << 16 | high
+    # A side (an edge of a face) as one 32-bit key of its two vertex
+    # numbers, the smaller first; the sides of a triangle run 0-1, 1-2, 2-0.
+    following = np.roll(corners, -1, axis=1)
+    side_keys = np.minimum(corners, following) << 16 | np.maximum(corners, following)
+    # Sorted, a key used once differs from both of its neighbours.
+    sides = np.sort(side_keys.ravel())
+    differs = sides[1:] != sides[:-1]
+    ends = sides[np.concatenate([[True], differs]) & np.concatenate([differs, [True]])]
+    ordered = np.sort(keys)
+    twinned = ordered[1:][ordered[1:] == ordered[:-1]]
+    if len(twinned):
+        ends = np.union1d(ends, side_keys[np.isin(keys, twinned)])
+    if not len(ends):
+        return
+    edges = np.empty(2 * len(mesh.edges), np.int32)
+    mesh.edges.foreach_get("vertices", edges)
+    edges = edges.reshape(-1, 2).astype(np.uint32)
+    sharp = np.isin(edges.min(axis=1) << 16 | edges.max(axis=1), ends)
     if "use_edge_sharp" in bpy.types.MeshEdge.bl_rna.properties:
         mesh.edges.foreach_set("use_edge_sharp", sharp)
     else:

@@ -122,6 +122,11 @@ def with_header_tail(model):
     return model
 
 
+def without_triangles(model):
+    model.triangles = model.triangles[:0]
+    return model
+
+
 # --- Blender ---------------------------------------------------------------
 
 def clear_scene():
@@ -250,6 +255,7 @@ def models(where):
             make(where, "torus", "12", "10", "n")),
         "double-sided triangles": with_double_sided_triangles(make(where, "cube", "d")),
         "header tail with NUL bytes": with_header_tail(make(where, "sphere", "4", "6", "h")),
+        "no triangles": without_triangles(make(where, "cube", "z")),
     }
 
 
@@ -275,7 +281,7 @@ class ImportAndExport(AddOnTest):
                                               bits(model.vertices["uv"][records]))
                 want = unit(model.normals["normal"][records].astype(np.float64))
                 cos = np.einsum("ij,ij->i", unit(corner_normals(mesh).astype(np.float64)), want)
-                self.assertGreaterEqual(cos.min(), np.cos(np.radians(1.0)))
+                self.assertGreaterEqual(cos.min(initial=1.0), np.cos(np.radians(1.0)))
 
                 # Placed as Blender's own importer places the converter's OBJ.
                 subprocess.run([CONVERTER, path], check=True, capture_output=True)
