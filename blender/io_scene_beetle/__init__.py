@@ -109,7 +109,7 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
         if not paths:
             paths = [self.filepath]
         placement = axis_conversion(from_forward=self.axis_forward, from_up=self.axis_up).to_4x4()
-        if context.view_layer.objects.active is not None and bpy.ops.object.mode_set.poll():
+        if in_a_mode(context):
             bpy.ops.object.mode_set(mode="OBJECT")
         for obj in context.selected_objects:
             obj.select_set(False)
@@ -168,7 +168,7 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
             return {"CANCELLED"}
         if active not in objects:
             active = objects[0]
-        if bpy.ops.object.mode_set.poll():
+        if in_a_mode(context):
             bpy.ops.object.mode_set(mode="OBJECT")
         placement = axis_conversion(from_forward=self.axis_forward, from_up=self.axis_up).to_4x4()
         try:
@@ -182,6 +182,15 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
             if editing and bpy.ops.object.mode_set.poll():
                 bpy.ops.object.mode_set(mode="EDIT")
         return {"FINISHED"}
+
+
+def in_a_mode(context):
+    """Whether the active object is in a mode other than Object Mode (Edit
+    Mode, where the mesh's edits are not yet in its data, or another), which
+    can be left."""
+    active = context.view_layer.objects.active
+    return (active is not None and active.mode != "OBJECT" and
+            bpy.ops.object.mode_set.poll())
 
 
 def start_path(context):

@@ -225,13 +225,22 @@ def export_model(context, path, objects, active, global_matrix, use_modifiers):
     to_file = global_matrix.transposed()
     parts = []
     for obj in objects:
-        source = obj.evaluated_get(depsgraph) if use_modifiers else obj
-        mesh = source.to_mesh(preserve_all_data_layers=True, depsgraph=depsgraph)
+        # The object's own mesh is what a copy of it would be unless modifiers
+        # or shape keys change it: read as it is, it costs no copy.
+        own = not use_modifiers or (not obj.modifiers and obj.data.shape_keys is None)
+        if own:
+            mesh = obj.data
+        else:
+            source = obj.evaluated_get(depsgraph)
+            mesh = source.to_mesh(preserve_all_data_layers=True, depsgraph=depsgraph)
         try:
             # The evaluated mesh carries no custom properties: the object's own.
             parts.append(_Part(mesh, to_file @ obj.matrix_world, obj.data.get(layers.LEFT_OUT)))
         finally:
-            source.to_mesh_clear()
+            if not own:
+                source.to_mesh_clear()
+            elif hasattr(mesh, "free_normals_split"):  # up to 4.0: the normals computed
+                mesh.free_normals_split()
     tail = b""
     if active is not None and active.type == "MESH":
         kept = active.data.get(layers.HEADER_TAIL)

@@ -653,6 +653,39 @@ class WhereAndHow(AddOnTest):
         self.assertEqual(bpy.context.object.mode, "EDIT")
         self.assertEqual(sorted(os.listdir(out)), ["car.inf", "car.nor", "car.tri", "car.ver"])
 
+    def test_modifiers_and_shape_keys_apply_only_when_asked(self):
+        def arrayed(obj):
+            obj.modifiers.new("twice", "ARRAY").count = 2
+
+        def keyed(obj):
+            obj.shape_key_add(name="Basis")
+            key = obj.shape_key_add(name="moved")
+            key.data[0].co.x += 1
+            key.value = 1
+
+        where = folder("modified")
+        path = make(where, "cube", "car").write(os.path.join(where, "car"))
+        original = Set(path[:-4])
+        for name, change, apply, triangles, moved in [
+                ("array, applied", arrayed, True, 24, False),
+                ("array, not applied", arrayed, False, 12, False),
+                ("shape key, applied", keyed, True, 12, True),
+                ("shape key, not applied", keyed, False, 12, False)]:
+            with self.subTest(name):
+                clear_scene()
+                obj = import_set(path)
+                change(obj)
+                out = folder("modified", "out")
+                select_only(obj)
+                bpy.ops.export_scene.beetle_model(filepath=os.path.join(out, "car.inf"),
+                                                  use_mesh_modifiers=apply)
+                written = Set(os.path.join(out, "car"))
+                self.assertEqual(len(written.triangles), triangles)
+                x = written.vertices["position"][0, 0]
+                self.assertEqual(x, original.vertices["position"][0, 0] + (1 if moved else 0))
+                if triangles == 12 and not moved:
+                    self.assertEqual(written.vertices.tobytes(), original.vertices.tobytes())
+
     def test_a_batch_says_what_it_left_out(self):
         summary = addon().batch_summary
         self.assertEqual(summary(3, 3, 0), "Imported 3 of 3 models")
