@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """The Blender add-on against Blender's own OBJ importer and exporter, on the
 largest model the game's indices reach (65,536 vertices, 131,072
-triangles), run in one Blender so that the ratios hold:
+triangles), run in one Blender, in turn, so that the ratios hold:
 
     blender -b --factory-startup --python bench/blender_bench.py \
         -- ADDON.zip NATIVE_BUILD WORK [RUNS]
@@ -29,13 +29,20 @@ def clear():
 
 
 def seconds(operation, prepare=clear):
-    times = []
+    prepare()
+    start = time.perf_counter()
+    operation()
+    return time.perf_counter() - start
+
+
+def medians(timings):
+    """The median seconds of each of the named operations, run in turn RUNS
+    times, so that a slower moment of the machine falls on all of them."""
+    times = {name: [] for name in timings}
     for _ in range(RUNS):
-        prepare()
-        start = time.perf_counter()
-        operation()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+        for name, (operation, prepare) in timings.items():
+            times[name].append(seconds(operation, prepare))
+    return {name: statistics.median(t) for name, t in times.items()}
 
 
 def main():
@@ -46,21 +53,23 @@ def main():
     subprocess.run([os.path.join(NATIVE, "make_model"), "torus", "256", "256", stem], check=True)
     subprocess.run([os.path.join(NATIVE, "beetle2obj"), stem + ".inf"], check=True)
 
-    imports = seconds(lambda: bpy.ops.import_scene.beetle_model(filepath=stem + ".inf"))
-    obj_imports = seconds(lambda: bpy.ops.wm.obj_import(filepath=stem + ".obj"))
-
     def only(operator, path):
         def prepare():
             clear()
             operator(filepath=path)
         return prepare
-    exports = seconds(
-        lambda: bpy.ops.export_scene.beetle_model(filepath=os.path.join(WORK, "out", "x.inf")),
-        only(bpy.ops.import_scene.beetle_model, stem + ".inf"))
-    obj_exports = seconds(
-        lambda: bpy.ops.wm.obj_export(filepath=os.path.join(WORK, "out", "x.obj"),
-                                      export_selected_objects=True),
-        only(bpy.ops.wm.obj_import, stem + ".obj"))
+    median = medians({
+        "import": (lambda: bpy.ops.import_scene.beetle_model(filepath=stem + ".inf"), clear),
+        "obj import": (lambda: bpy.ops.wm.obj_import(filepath=stem + ".obj"), clear),
+        "export": (lambda: bpy.ops.export_scene.beetle_model(
+            filepath=os.path.join(WORK, "out", "x.inf")),
+            only(bpy.ops.import_scene.beetle_model, stem + ".inf")),
+        "obj export": (lambda: bpy.ops.wm.obj_export(
+            filepath=os.path.join(WORK, "out", "x.obj"), export_selected_objects=True),
+            only(bpy.ops.wm.obj_import, stem + ".obj")),
+    })
+    imports, obj_imports = median["import"], median["obj import"]
+    exports, obj_exports = median["export"], median["obj export"]
     print(f"bench: 65,536 vertices, 131,072 triangles, median of {RUNS} runs, "
           f"{bpy.app.version_string}")
     print(f"bench: import {imports:.3f} s, Blender's OBJ import {obj_imports:.3f} s, "
