@@ -42,8 +42,8 @@ def build_mesh(name, model):
     if model.normals is not None:
         layers.set_attribute(mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT",
                              model.normals)
-        normals = layers.unit_vectors(model.normals)[records.ravel()]
-        layers.set_corner_normals(mesh, normals, loops.ravel())
+        layers.set_corner_normals(mesh, layers.unit_vectors(model.normals), records.ravel(),
+                                  loops.ravel())
     mesh[layers.HEADER_TAIL] = bytes(model.header_tail)
     left_out = np.flatnonzero(~usable)
     if len(left_out):

@@ -99,8 +99,9 @@ def _mark_fan_ends_sharp(mesh, triangles):
         return
     corners = triangles.astype(np.uint32)  # 16-bit vertex numbers
     # A triangle's vertex numbers, sorted, as one 48-bit key.
-    low, high = corners.min(axis=1), corners.max(axis=1)
-    middle = corners.sum(axis=1) - low - high
+    a, b, c = corners.T
+    low, high = np.minimum(np.minimum(a, b), c), np.maximum(np.maximum(a, b), c)
+    middle = a + b + c - low - high
     keys = low.astype(np.uint64) << 32 | middle.astype(np.uint64) << 16 | high
     # A side (an edge of a face) as one 32-bit key of its two vertex
     # numbers, the smaller first; the sides of a triangle run 0-1, 1-2, 2-0.
@@ -186,18 +187,26 @@ def normals_take_attribute():
     return _NORMALS_TAKE_ATTRIBUTE[0]
 
 
-def set_corner_normals(mesh, normals, vertex_of_corner):
-    """Sets custom normals, one per corner of a mesh of triangles; (0, 0, 0)
-    is the automatic one. Where Blender takes them as an attribute, they are
-    written there; else where every corner of a vertex has the same normal
-    they are set per vertex, which Blender does several times faster."""
+def set_corner_normals(mesh, record_normals, record_of_corner, vertex_of_corner):
+    """Sets custom normals on a mesh of triangles: each corner's is its
+    record's; (0, 0, 0) is the automatic one. Where Blender takes them as an
+    attribute, they are written there; else where every corner of a vertex
+    has the same normal they are set per vertex, which Blender does several
+    times faster."""
     shade_smooth(mesh)
     if normals_take_attribute():
-        set_attribute(mesh, "custom_normal", "FLOAT_VECTOR", "CORNER", normals)
+        set_attribute(mesh, "custom_normal", "FLOAT_VECTOR", "CORNER",
+                      np.take(record_normals, record_of_corner, axis=0))
         return
     if hasattr(mesh, "use_auto_smooth"):  # up to 4.0
         mesh.use_auto_smooth = True
     _mark_fan_ends_sharp(mesh, vertex_of_corner.reshape(-1, 3))
+    if (len(record_normals) == len(mesh.vertices) and
+            np.array_equal(record_of_corner, vertex_of_corner)):
+        # Each vertex is its own record, the commonest layout.
+        mesh.normals_split_custom_set_from_vertices(record_normals)
+        return
+    normals = np.take(record_normals, record_of_corner, axis=0)
     per_vertex = np.zeros((len(mesh.vertices), 3), np.float32)
     per_vertex[vertex_of_corner] = normals
     if np.array_equal(per_vertex[vertex_of_corner].view(np.uint32), normals.view(np.uint32)):
