@@ -82,7 +82,7 @@ class _Part:
         self.record_normals = layers.get_attribute(
             mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT", vertices, 3)
         self.kept_on_every_corner = False
-        self.kept_normal = np.zeros(corners, bool)
+        self._kept_normal = None
         if self.records is not None and self.record_uvs is not None:
             self._compare_with_records()
 
@@ -102,23 +102,35 @@ class _Part:
         self.left_out = left_out[there & same]
 
     def _compare_with_records(self):
-        """Which corners agree with the record they were imported with."""
+        """Which corners agree with the record they were imported with. Each
+        corner's normal may be written as its record's (written_normals)."""
         records = self.records
         valid = (records >= 0) & (records < self.vertex_count)
         safe = np.where(valid, records, 0)
-        same_uv = (self.uvs.view(np.uint32) == self.record_uvs[safe].view(np.uint32)).all(1)
+        # A pair of coordinates, compared bit for bit as one 64-bit number.
+        same_uv = (self.uvs.view(np.uint64) ==
+                   np.take(self.record_uvs, safe, axis=0).view(np.uint64))[:, 0]
         if self.record_normals is None:  # imported without normals of its own
             return
         # Each record's direction once; a record without one (zero, or not
         # finite) shows as the automatic normal: no edit can be told from it.
         # Blender's corner normals have length 1.
         directions = layers.unit_vectors(self.record_normals)
-        undirected = ~directions.any(1)
-        cos = np.einsum("ij,ij->i", self.normals, directions[safe])
-        close = valid & (undirected[safe] | (cos >= KEPT_NORMAL_COS))
-        self.kept_normal = close
-        self.normals = np.where(close[:, None], self.record_normals[safe], self.normals)
+        undirected = (directions == 0).all(1)
+        cos = np.einsum("ij,ij->i", self.normals, np.take(directions, safe, axis=0))
+        close = valid & (np.take(undirected, safe) | (cos >= KEPT_NORMAL_COS))
         self.kept_on_every_corner = bool((valid & same_uv & close).all())
+        self._kept_normal = close, safe
+
+    def written_normals(self):
+        """Each corner's normal as written where the records are not kept
+        whole: its record's exact one where it is within about 2 degrees of
+        it, else Blender's."""
+        if self._kept_normal is None:
+            return self.normals
+        close, record = self._kept_normal
+        return np.where(close[:, None], np.take(self.record_normals, record, axis=0),
+                        self.normals)
 
 
 def _triangles(mesh):
@@ -160,7 +172,7 @@ def _triangle_rows(part, offset, keep):
         rows["record"] = part.records[part.loops] + offset
     else:
         rows["uv"] = part.uvs[part.loops]
-        rows["normal"] = part.normals[part.loops]
+        rows["normal"] = part.written_normals()[part.loops]
     for kept in part.left_out:  # in the order of their places
         records = kept["corners"][:, 1].astype(np.int64)
         if not keep and part.record_uvs is None:
