@@ -5,8 +5,10 @@
 # (blender/tests/test_addon.py), which install the zip as a user would into a
 # private user folder: in the machine's Blender, and in Debian 13's (4.3) and
 # Debian unstable's (5.2), each in a chroot that scripts/setup.sh
-# blender-versions makes once under /var/cache/beetle2obj/. Needs a native
-# build for make_model and the converter:
+# blender-versions makes once under /var/cache/beetle2obj/; and the README's
+# picture of the values' panel, in the machine's Blender with a window under
+# Xvfb (blender/tests/values_picture.py). Needs a native build for
+# make_model and the converter:
 #   scripts/test-blender.sh [NATIVE_BUILD]    default build/test
 # Without the tools, and without root to install them, it says that it
 # skipped and succeeds.
@@ -81,6 +83,19 @@ mkdir -p build/blender
 zip=$PWD/build/blender/io_scene_beetle.zip
 bash scripts/blender-zip.sh "$zip"
 run_addon_tests machine
+
+# The README's picture of the values' panel (doc/blender-values.png is a copy
+# of it): the machine's Blender with a window, under Xvfb, with a private
+# user folder; the script checks the parts' colours in it.
+start_xvfb
+picture=$PWD/build/blender/picture
+mkdir -p "$picture/user-config" "$picture/user-scripts"
+step "taking the values' picture in Blender" timeout 120 /usr/bin/env \
+  BLENDER_USER_CONFIG="$picture/user-config" BLENDER_USER_SCRIPTS="$picture/user-scripts" \
+  blender --factory-startup -p 0 0 1280 800 --python "$PWD/blender/tests/values_picture.py" -- \
+  "$PWD/blender" "$native" "$picture/scratch" "$PWD/build/blender/blender-values.png"
+kill "$xvfb" 2>/dev/null || true
+echo "test: the values' picture is build/blender/blender-values.png"
 
 # Debian 13's and unstable's Blenders, in chroots with /proc, /dev and the
 # project at the same paths; unmounted on every way out.

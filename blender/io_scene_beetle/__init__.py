@@ -300,12 +300,19 @@ class ValuesPanel:
         editing = context.mode == "EDIT_MESH"
         counts = face_values.value_counts(mesh)
         column = layout.column(align=True)
-        for value, count in counts[:self.LISTED]:
+        # A table that stays readable in a narrow sidebar: the value, its
+        # count of faces, and in Edit Mode a button that selects them.
+        for value, count in [("Value", "Faces")] + counts[:self.LISTED]:
             row = column.row(align=True)
-            row.label(text=face_values.value_text(value))
-            row.label(text=f"{count} face{'s' if count != 1 else ''}")
-            if editing:
-                select = row.operator(MESH_OT_beetle_value_select.bl_idname, text="Select")
+            split = row.split(factor=0.75, align=True)
+            heading = isinstance(value, str)
+            split.label(text=value if heading else face_values.value_text(value))
+            split.label(text=count if heading else str(count))
+            if editing and heading:
+                row.label(text="", icon="BLANK1")
+            elif editing:
+                select = row.operator(MESH_OT_beetle_value_select.bl_idname, text="",
+                                      icon="RESTRICT_SELECT_OFF")
                 select.value = f"0x{value:08X}"
         if len(counts) > self.LISTED:
             column.label(text=f"{len(counts) - self.LISTED} more values")
