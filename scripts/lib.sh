@@ -76,13 +76,15 @@ build_windows() {
 }
 
 # Starts Xvfb on a display it finds free (-displayfd: it reports the number
-# once it takes connections), exports DISPLAY, and ends the script when the
-# server did not start; its process id is in $xvfb. A free lock file is not
-# enough: in a chroot another server may hold the display's socket.
+# once it takes connections), with a screen of SIZE (such as 1280x1024),
+# exports DISPLAY, and ends the script when the server did not start; its
+# process id is in $xvfb. A free lock file is not enough: in a chroot another
+# server may hold the display's socket.
+#   start_xvfb SIZE
 start_xvfb() {
-  local number
+  local number size=$1
   number=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number" >"$number.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$number" >"$number.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 1 200); do
     grep -q '^[0-9][0-9]*$' "$number" && break

@@ -14,8 +14,8 @@
 #   scripts/setup.sh gui       Xvfb, xdotool, zenity and ImageMagick, for the chooser tests
 #   scripts/setup.sh proof     clang with libFuzzer, valgrind, and the OBJ readers the
 #                              tests load the output with (assimp, tinyobjloader, Blender)
-#   scripts/setup.sh blender   Blender, numpy, pyflakes, pycodestyle, pytest and Xvfb, for the
-#                              add-on (Xvfb for the picture of its panel)
+#   scripts/setup.sh blender   Blender, numpy, pyflakes, pycodestyle, pytest, and Xvfb and
+#                              ImageMagick (for the picture of its panel), for the add-on
 #   scripts/setup.sh web       emscripten, Node.js with npm, Chromium, and Firefox with Xvfb,
 #                              for the page
 #                              (its npm packages come with scripts/build-web.sh)
@@ -129,7 +129,9 @@ missing() {
       # The system's Python, whatever python3 the PATH finds first.
       /usr/bin/python3 -c 'import pytest' 2>/dev/null || need+=(python3-pytest)
       have zip || need+=(zip)
+      # The picture of the values' panel: a screen of Xvfb, taken by import.
       have Xvfb || need+=(xvfb)
+      have import || need+=(imagemagick)
       ;;
     web)
       have emcc || need+=(emscripten)

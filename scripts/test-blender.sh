@@ -85,9 +85,10 @@ bash scripts/blender-zip.sh "$zip"
 run_addon_tests machine
 
 # The README's picture of the values' panel (doc/blender-values.png is a copy
-# of it): the machine's Blender with a window, under Xvfb, with a private
-# user folder; the script checks the parts' colours in it.
-start_xvfb
+# of it): the machine's Blender with a window that fills the screen of Xvfb,
+# with a private user folder; the script takes the screen with ImageMagick's
+# import and checks the parts' colours in it.
+start_xvfb 1280x800
 picture=$PWD/build/blender/picture
 mkdir -p "$picture/user-config" "$picture/user-scripts"
 step "taking the values' picture in Blender" timeout 120 /usr/bin/env \

@@ -14,7 +14,7 @@ source scripts/lib.sh
 setup_part gui "the chooser tests in real windows" || exit 0
 native_build "$native"
 
-start_xvfb
+start_xvfb 1280x1024
 cleanup() {
   kill "$xvfb" 2>/dev/null || true
   if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; fi

@@ -25,7 +25,7 @@ node --test-reporter=spec web/tests/page_test.mjs build/web/beetle2obj-web.html 
 
 # The main checks again in Firefox, headful on a virtual display, where it
 # draws WebGL (headless Firefox has none).
-start_xvfb
+start_xvfb 1280x1024
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 echo "== web in Firefox"
 PAGE_BROWSER=firefox node --test-reporter=spec web/tests/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts-firefox

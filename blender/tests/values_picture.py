@@ -1,14 +1,14 @@
 # SPDX-License-Identifier: MIT
-"""The README's picture of the add-on, taken in a Blender with a window
-(under Xvfb) by scripts/test-blender.sh:
+"""The README's picture of the add-on, taken in a Blender whose window fills
+the screen of an X server (Xvfb, 1280 x 800) by scripts/test-blender.sh:
 
     blender --factory-startup -p 0 0 1280 800 --python values_picture.py \
         -- ADDON_FOLDER NATIVE_BUILD SCRATCH PICTURE
 
 A buggy with a value per part, in Edit Mode, each part in its value's colour,
 the faces of one value selected by the values' panel, which the Properties
-editor shows. The picture is checked for the parts' colours; the exit status
-says whether it was taken.
+editor shows. The picture (taken with ImageMagick's import) is checked for the
+parts' colours; the exit status says whether it was taken.
 """
 
 import os
@@ -129,16 +129,26 @@ def stage(step=[0]):
             in_view(window)
             return 1.0
         with bpy.context.temp_override(window=window, screen=window.screen):
-            bpy.ops.screen.screenshot(filepath=PICTURE)
+            bpy.ops.wm.redraw_timer(type="DRAW_WIN_SWAP", iterations=1)
+        # The screen as the X server shows it: Blender's own screenshot reads
+        # black in 4.3 with software OpenGL.
+        subprocess.run(["import", "-window", "root", "png:" + PICTURE], check=True)
         found = colours_shown(PICTURE, window)
         if found < PARTS_SHOWN:
             print(f"picture: FAILED: {found} of the parts' colours show, not {PARTS_SHOWN}")
-            os._exit(1)
+            finish(1)
         print(f"picture: {PICTURE}, {found} parts' colours shown")
-        os._exit(0)
+        finish(0)
     except Exception:
         traceback.print_exc()
-        os._exit(1)
+        finish(1)
+
+
+def finish(status):
+    """Ends Blender at once with this status, what was printed written out."""
+    sys.stdout.flush()
+    sys.stderr.flush()
+    os._exit(status)
 
 
 sys.path.insert(0, ADDON)
