@@ -28,7 +28,7 @@ def clear():
         bpy.data.meshes.remove(mesh)
 
 
-def seconds(operation, prepare=clear):
+def seconds(operation, prepare):
     prepare()
     start = time.perf_counter()
     operation()

@@ -46,12 +46,17 @@ VALUE_TEXT = StringProperty(
 SOURCE = "beetle_model_path"
 
 
+def counted(count, noun):
+    """A count with its noun, plural where it is not 1: "1 face", "2 faces"."""
+    return f"{count} {noun}{'s' if count != 1 else ''}"
+
+
 def batch_summary(imported, total, left_out):
     """The one line that sums up an import of several models."""
     line = f"Imported {imported} of {total} models"
     if left_out:
-        line += (f"; {left_out} triangle{'s' if left_out != 1 else ''} with a repeated corner "
-                 "left out (each model's count is in the Info log)")
+        line += (f"; {counted(left_out, 'triangle')} with a repeated corner left out (each "
+                 "model's count is in the Info log)")
     return line
 
 
@@ -238,7 +243,7 @@ class MESH_OT_beetle_value_select(ValueOperator, bpy.types.Operator):
         return face_values.select_value(mesh, value)
 
     def said(self, count, value):
-        return f"{count} face{'s' if count != 1 else ''} of value {value} selected"
+        return f"{counted(count, 'face')} of value {value} selected"
 
 
 class MESH_OT_beetle_value_set(ValueOperator, bpy.types.Operator):
@@ -251,7 +256,7 @@ class MESH_OT_beetle_value_set(ValueOperator, bpy.types.Operator):
         return face_values.set_value(mesh, value)
 
     def said(self, count, value):
-        return f"{count} face{'s' if count != 1 else ''} now of value {value}"
+        return f"{counted(count, 'face')} now of value {value}"
 
 
 class MESH_OT_beetle_value_colours(bpy.types.Operator):

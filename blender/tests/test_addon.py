@@ -231,6 +231,14 @@ class AddOnTest(unittest.TestCase):
     def setUp(self):
         clear_scene()
 
+    def assertSameFiles(self, stem, want):
+        """The set at `stem` holds the bytes of the set at `want`, file by
+        file."""
+        for extension in EXTENSIONS:
+            with self.subTest(extension):
+                self.assertEqual(open(stem + extension, "rb").read(),
+                                 open(want + extension, "rb").read())
+
     def assertRefused(self, operation, message):
         """The operator reports an error with `message` and makes nothing."""
         before = len(bpy.data.objects), len(bpy.data.meshes)
@@ -552,10 +560,7 @@ class BadFiles(AddOnTest):
         self.assertEqual(len(obj.data.polygons), len(model.triangles) - 3)
         out = folder("repeated", "out")
         export_set(os.path.join(out, "car.inf"), obj)
-        for extension in EXTENSIONS:
-            with self.subTest(extension):
-                self.assertEqual(open(os.path.join(out, "car" + extension), "rb").read(),
-                                 open(path[:-4] + extension, "rb").read())
+        self.assertSameFiles(os.path.join(out, "car"), path[:-4])
         # A corner moved: that triangle is no longer there to be written.
         corner = int(model.triangles["corners"][5, 2, 0])
         obj.data.vertices[corner].co.x += 1
@@ -750,10 +755,7 @@ class Values(AddOnTest):
             obj.data.attributes[name].name = name[1:]
         out = folder("former-names", "out")
         export_set(os.path.join(out, "car.inf"), obj)
-        for extension in EXTENSIONS:
-            with self.subTest(extension):
-                self.assertEqual(open(os.path.join(out, "car" + extension), "rb").read(),
-                                 open(path[:-4] + extension, "rb").read())
+        self.assertSameFiles(os.path.join(out, "car"), path[:-4])
 
     def test_select_and_set_a_value_in_edit_mode(self):
         where = folder("set-value")
