@@ -33,7 +33,7 @@ enum class Said : std::uint8_t {
   kNotWritten,        // the set could not be written; nothing was
   kFanned,            // warning: faces that had to be fanned
   kValues,            // how the triangles' values were found
-  kValuesGuessed,     // warning: many values were taken from the nearest triangle
+  kValuesInDoubt,     // warning: values that rest on weak evidence
   kNoFaces,           // warning: the model has no faces
   kWrote,             // the set written beside the OBJ file
 };
@@ -49,13 +49,32 @@ struct Message {
   std::string words;
 };
 
+// What decided a triangle's value, in a model written back over a template,
+// strongest first.
+enum class Evidence : std::uint8_t {
+  kSame,     // a template triangle with the same corners
+  kTexture,  // the one template triangle with the same texture coordinates
+  kOrder,    // the template triangle at its place in the faces' order, where
+             // the part's alignment agrees
+  kLyingOn,  // lying on a template triangle (a part of it), aligned
+  kNew,      // new geometry under a sure alignment: the nearest template triangle's
+  kInDoubt,  // weak evidence: the value may be wrong
+  kNone,     // no template triangle to take from: 0
+};
+
 // How the triangles' values of a model written back were found.
 struct ValueOrigins {
   std::size_t same = 0;     // a template triangle with the same corners
   std::size_t texture = 0;  // a template triangle with the same texture coordinates
+  std::size_t order = 0;    // by the faces' order
   std::size_t split = 0;    // lying on a template triangle
   std::size_t nearest = 0;  // new: the nearest template triangle's
+  std::size_t doubt = 0;    // in doubt
   std::size_t none = 0;     // no template triangle to take from: 0
+  // Each triangle's, in the order of the triangles written.
+  std::vector<Evidence> evidence;
+  // The first triangle in doubt (when `doubt` is not 0).
+  std::size_t firstInDoubt = 0;
 };
 
 class Report {

@@ -1,35 +1,22 @@
 // The triangles' 32-bit values of a model written back, taken from the model
-// file set it was made from (the template) by where each triangle lies and
-// what texture it shows, not by its number, since an editor may reorder,
-// delete, split and add faces, and move, scale, turn and mirror the model or
-// a part of it. In this order:
+// file set it was made from (the template). An editor may reorder, delete,
+// split and add faces, and move, scale, turn and mirror the model or a part
+// of it, so a triangle is found by what it is, not by its number. The
+// evidence, strongest first, each a stage of its own (value_stages.h):
 //
-// - A triangle with the same three positions as a template triangle (as the
-//   converter writes positions, to six decimals; its corners in any rotation
-//   but the same orientation) takes that triangle's value. Template
-//   triangles with the same corners are taken in their order.
-// - A triangle with the same three texture coordinates as a template
-//   triangle (as the converter writes them; in any order) is that triangle,
-//   moved: texture coordinates ride along with every move. Where several
-//   template triangles have them (mirrored or overlapping parts), the one
-//   nearest to where the triangle lies once its part is aligned with the
-//   template decides (the lowest numbered of those equally near).
-// - The alignment: each connected part of the new model (triangles that
-//   share positions) is mapped onto the template by the affine map that
-//   fits, by least squares, the corners of its triangles found without doubt
-//   by the two rules above; a part with too few of them takes the map of
-//   the whole model (see alignment.h).
-// - Any other triangle takes the value of the template triangle nearest to
-//   its centre, aligned (its corners' mean; the lowest numbered of those
-//   equally near). When that centre lies on a template triangle (within what
-//   six decimals and the alignment round away), or its texture coordinates'
-//   centre lies in one template triangle's, the triangle is a part of it (a
-//   subdivision, a cut, a quad turned on its other diagonal), and the first
-//   such triangle found gives the value; otherwise it is new geometry, which
-//   takes the value of the part it came from, as editors carry face
-//   attributes onto an extrusion. (Where many template triangles are about
-//   equally near, the search is bounded; see nearest_triangle.h.)
-// - Without a template triangle to take from, the value is 0.
+// 1. the same three positions as a template triangle;
+// 2. the same three texture coordinates as one template triangle;
+// 3. its place in the faces' order, between triangles found so, where the
+//    fit of its part agrees (twins on shared texture coordinates are told
+//    apart so, and models written without texture coordinates);
+// 4. lying on a template triangle once its part is aligned with the
+//    template by a fit its pairs pin down, or its texture coordinates
+//    lying within one template triangle's;
+// 5. new geometry under such a fit: the nearest template triangle's value.
+//
+// Whatever rests on less is in doubt: twins that neither order nor place
+// tells apart, a place found without a sure fit, a search cut short. Without
+// a template triangle to take from, the value is 0.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +26,7 @@
 #include "model/mesh.h"
 #include "model/report.h"
 
-// Sets every mesh.faceValues[f] from the template `from`: its positions,
-// texture coordinates, triangles and values, where they were read.
+// Sets every mesh.faceValues[f] from the template `from` (its positions,
+// texture coordinates, triangles and values, where they were read), and
+// says what decided each.
 ValueOrigins takeValues(const Mesh& from, Mesh& mesh);

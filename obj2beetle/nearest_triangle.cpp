@@ -9,9 +9,13 @@ namespace {
 
 constexpr std::size_t kLeafSize = 4;
 constexpr std::size_t kSearchesForATree = 32;
-// The most nodes a search takes from its queue after its first leaf: in
-// a tree of a million triangles a search with a clear nearest needs about 50.
+// The most nodes a nearest search takes from its queue after its first
+// leaf: in a tree of a million triangles a search with a clear nearest needs
+// about 50.
 constexpr std::size_t kNodeBudget = 256;
+// The most nodes one search for the triangles within a distance takes: a
+// fan of 16,000 slivers round the point.
+constexpr std::size_t kWithinBudget = 8192;
 
 double dot(const double a[3], const double b[3]) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -161,7 +165,9 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
 }
 
 bool NearestTriangle::find(const double point[3], const double* facing, double enough,
-                           std::size_t& triangle, double& distance) const {
+                           std::size_t& triangle, double& distance, SearchBudget& budget,
+                           bool& cut) const {
+  cut = false;
   if (order_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
     return false;
   }
@@ -231,7 +237,13 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
   }
   search(nodes_[at].first, nodes_[at].count);
   const double near = enough * enough;
-  for (std::size_t taken = 0; !queue.empty() && taken < kNodeBudget && !(best <= near); ++taken) {
+  const std::size_t most = std::min(kNodeBudget, budget.nodes);
+  std::size_t taken = 0;
+  for (; !queue.empty() && !(best <= near); ++taken) {
+    if (taken == most) {
+      cut = true;
+      break;
+    }
     const Pending next = queue.top();
     queue.pop();
     // No box left is nearer than the best so far: none holds a nearer
@@ -250,10 +262,82 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
       search(node.first, node.count);
     }
   }
+  budget.nodes -= taken;
   if (!(best < std::numeric_limits<double>::infinity())) {
     return false;
   }
   triangle = found;
   distance = std::sqrt(bestTrue);
+  return true;
+}
+
+bool NearestTriangle::lyingOn(const double point[3], const double* facing, double within,
+                              std::size_t& triangle, SearchBudget& budget, bool& cut,
+                              bool* others) const {
+  cut = false;
+  std::size_t inside = 0;
+  if (order_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
+    return false;
+  }
+  const double limit = within * within;
+  std::uint32_t facingWay = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t any = facingWay;
+  const auto search = [&](std::size_t first, std::size_t count) {
+    for (std::size_t k = first; k < first + count; ++k) {
+      const std::uint32_t t = order_[k];
+      if (t > facingWay && others == nullptr) {
+        continue;
+      }
+      const double* c = &corners_[9 * t];
+      if (squaredToTriangle(point, c, c + 3, c + 6) <= limit) {
+        ++inside;
+        any = std::min(any, t);
+        if (facing == nullptr || !facesAgainst(c, facing)) {
+          facingWay = std::min(facingWay, t);
+        }
+      }
+    }
+  };
+  if (nodes_.empty()) {
+    search(0, order_.size());
+  } else {
+    const std::size_t most = std::min(kWithinBudget, budget.nodes);
+    std::size_t taken = 0;
+    std::vector<std::uint32_t> stack{0};
+    while (!stack.empty()) {
+      if (taken == most) {
+        cut = true;
+        break;
+      }
+      ++taken;
+      const Node& node = nodes_[stack.back()];
+      stack.pop_back();
+      // A node of higher numbers only than one found facing the way asked
+      // holds no better (but may hold another, when that is asked).
+      if ((node.lowestNumber > facingWay && (others == nullptr || inside > 1)) ||
+          squaredToBox(point, node.low, node.high) > limit) {
+        continue;
+      }
+      if (node.count == 0) {
+        stack.push_back(node.first + 1);
+        stack.push_back(node.first);
+      } else {
+        search(node.first, node.count);
+      }
+    }
+    budget.nodes -= taken;
+  }
+  if (cut) {
+    return false;
+  }
+  const std::uint32_t found =
+      facingWay != std::numeric_limits<std::uint32_t>::max() ? facingWay : any;
+  if (found == std::numeric_limits<std::uint32_t>::max()) {
+    return false;
+  }
+  triangle = found;
+  if (others != nullptr) {
+    *others = inside > 1;
+  }
   return true;
 }

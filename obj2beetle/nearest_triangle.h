@@ -1,23 +1,29 @@
-// The triangle of a fixed set nearest to a point, found through a tree of
-// boxes (each node's box holds its triangles; a node splits them at the
-// middle of the longest side of their centres' box), in about log n steps
-// for n triangles.
+// The triangles of a fixed set near a point, found through a tree of boxes
+// (a bounding volume hierarchy: each node's box holds its triangles; a node
+// splits them at the middle of the longest side of their centres' box), in
+// about log n steps for n triangles where the point is clear of most boxes.
 //
-// The search takes the nodes nearest first and stops when no node left can
-// hold a nearer triangle, or an equally near one of a lower number. Some
-// sets leave many nodes that might (a point equally far from many
-// triangles, as at the centre of a sphere, or inside the boxes of many, as
-// by the centre of a fan of slivers): there it stops after a bounded number
-// of nodes, with the nearest triangle of those it looked into (first the
-// leaf it reaches straight down, then nodes by their boxes' distance and
-// then by the middle of their triangles' centres), so that no point costs
-// more than a few thousand triangles' distances. A triangle within a given
-// distance ends it at once.
+// Two searches: the nearest triangle (best-first branch and bound: the
+// nodes nearest first, until no node left can hold a nearer triangle, or an
+// equally near one of a lower number), and the triangles lying within a
+// distance (every node whose box is that near, depth first; the lowest
+// numbered of those facing the way asked, else of all, so that the answer
+// is exact). Some sets leave many nodes that might hold the answer (a point
+// equally far from many triangles, as at the centre of a sphere, or inside
+// the boxes of many, as by the centre of a fan of slivers): each search
+// takes at most a bounded number of nodes, out of a budget that all the
+// searches of a run share, and says when it was cut short, so that what it
+// found is known to be in doubt.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+// The nodes the searches of a run may still take.
+struct SearchBudget {
+  std::size_t nodes;
+};
 
 class NearestTriangle {
  public:
@@ -30,15 +36,23 @@ class NearestTriangle {
   NearestTriangle(std::vector<double> corners, std::size_t searches);
 
   // The triangle nearest to `point` (the lowest numbered of those equally
-  // near; within the bound above), or the first found within `enough` of
-  // it, and its distance from it. With a `facing` direction, a triangle
-  // that faces against it (its corners turn the other way seen along it)
-  // counts as farther by 2 `enough` when they are compared: of a face and
-  // the one it lies against (a wheel against the body), the one facing the
-  // same way is taken; the distance given is its own all the same. False
-  // when there is none: no triangle, or a point that is not finite.
+  // near), or the first found within `enough` of it, and its distance from
+  // it. With a `facing` direction, a triangle that faces against it (its
+  // corners turn the other way seen along it) counts as farther by 2
+  // `enough` when they are compared: of a face and the one it lies against
+  // (a wheel against the body), the one facing the same way is taken; the
+  // distance given is its own all the same. `cut` says whether the search
+  // ended for want of nodes before it was sure. False when there is none:
+  // no triangle, or a point that is not finite.
   bool find(const double point[3], const double* facing, double enough, std::size_t& triangle,
-            double& distance) const;
+            double& distance, SearchBudget& budget, bool& cut) const;
+
+  // The lowest numbered triangle within `within` of `point` that does not
+  // face against `facing` (when given), or else the lowest numbered within
+  // it; false when there is none, or when the search was cut short (`cut`).
+  // With `others`, whether another triangle lies within it too.
+  bool lyingOn(const double point[3], const double* facing, double within, std::size_t& triangle,
+               SearchBudget& budget, bool& cut, bool* others = nullptr) const;
 
  private:
   struct Node {

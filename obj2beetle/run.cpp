@@ -169,8 +169,11 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 }
 
 // Gives the triangles the template's values by where they lie; says how,
-// in `notes`, when any triangle is not one of the template's.
+// in `notes`, when any triangle is not one of the template's, and warns of
+// the values in doubt, with the line of the first (`triangleLines` gives
+// each triangle's face's line).
 bool applyTemplateValues(Io& io, Template& from, const std::string& model, Mesh& mesh,
+                         const std::vector<std::uint32_t>& triangleLines,
                          std::vector<Message>& notes) {
   if (mesh.faceCount == 0) {
     return true;
@@ -178,32 +181,35 @@ bool applyTemplateValues(Io& io, Template& from, const std::string& model, Mesh&
   if (!readTemplateTriangles(io, from)) {
     return false;
   }
-  const ValueOrigins origins = takeValues(from.mesh, mesh);
-  io.report.values = origins;
+  io.report.values = takeValues(from.mesh, mesh);
+  const ValueOrigins& origins = io.report.values;
   if (origins.same == mesh.faceCount) {
     return true;
   }
   std::string words =
       "values: " + counted(origins.same, "triangle", "triangles") + " as in the template, " +
       std::to_string(origins.texture) + " by " + (origins.texture == 1 ? "its" : "their") +
-      " texture coordinates, " + std::to_string(origins.split) + " split from one, " +
+      " texture coordinates, " + std::to_string(origins.order) + " by the faces' order, " +
+      std::to_string(origins.split) + " split from one, " +
       counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
   if (origins.none != 0) {
     words += ", " + counted(origins.none, "has no template triangle and is 0",
                             "have no template triangle and are 0");
   }
+  words += ", " + std::to_string(origins.doubt) + " in doubt";
   notes.push_back({Said::kValues, model, 0, 0, words});
-  // Taken from the nearest, a value is a guess: said plainly when it is
-  // more than one in ten.
-  if (origins.nearest * 10 > mesh.faceCount) {
-    notes.push_back(
-        {Said::kValuesGuessed, model, 0, 0,
-         std::to_string(origins.nearest) + " of " +
-             counted(mesh.faceCount, "triangle", "triangles") +
-             (origins.nearest == 1
-                  ? " lies on no template triangle and has new texture coordinates; it took "
-                  : " lie on no template triangle and have new texture coordinates; each took ") +
-             "the value of the nearest, which may be wrong"});
+  if (origins.doubt != 0) {
+    const std::uint64_t line =
+        origins.firstInDoubt < triangleLines.size() ? triangleLines[origins.firstInDoubt] : 0;
+    notes.push_back({Said::kValuesInDoubt, model, line, 0,
+                     "warning: " +
+                         (origins.doubt == 1
+                              ? std::string("1 triangle's value is in doubt")
+                              : std::to_string(origins.doubt) + " triangles' values are in doubt") +
+                         (line == 0            ? ""
+                          : origins.doubt == 1 ? " (it is on this line)"
+                                               : " (the first is on this line)") +
+                         ": check " + (origins.doubt == 1 ? "it" : "them")});
   }
   return true;
 }
@@ -300,8 +306,10 @@ bool checkNewSet(Io& io, const ModelFileNames& set) {
 }
 
 // Reads the OBJ file at `model` and maps it onto `mesh`; the faces that had
-// to be fanned are counted in `fanned`.
-bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fanned) {
+// to be fanned are counted in `fanned`, and `triangleLines` gives the line
+// of each triangle's face.
+bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fanned,
+                  std::vector<std::uint32_t>& triangleLines) {
   ObjData data;
   {
     std::string text;
@@ -321,6 +329,17 @@ bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fan
   std::string what;
   if (!meshFromObj(data, mesh, fanned, what)) {
     return fail(io.report, Said::kNotObj, model, what);
+  }
+  // A face of n corners is n - 2 triangles, following each other.
+  triangleLines.reserve(mesh.faceCount);
+  for (std::size_t face = 0; face < data.faceStarts.size(); ++face) {
+    const std::size_t end =
+        face + 1 < data.faceStarts.size() ? data.faceStarts[face + 1] : data.corners.size();
+    triangleLines.insert(triangleLines.end(), end - data.faceStarts[face] - 2,
+                         data.faceLines[face]);
+  }
+  if (triangleLines.size() != mesh.faceCount) {
+    triangleLines.clear();
   }
   return true;
 }
@@ -372,7 +391,8 @@ bool convert(Io& io, const std::string& model, const std::string& header,
   }
   FannedFaces fanned;
   Mesh mesh;
-  if (!readObjModel(io, model, mesh, fanned)) {
+  std::vector<std::uint32_t> triangleLines;
+  if (!readObjModel(io, model, mesh, fanned, triangleLines)) {
     return false;
   }
   io.report.vertexCount = mesh.vertexCount;
@@ -380,7 +400,7 @@ bool convert(Io& io, const std::string& model, const std::string& header,
   io.report.drawable = mesh.vertexCount != 0 && mesh.faceCount != 0;
   // What the run says goes out once all four files are written.
   std::vector<Message> notes;
-  if (withTemplate && !applyTemplateValues(io, from, model, mesh, notes)) {
+  if (withTemplate && !applyTemplateValues(io, from, model, mesh, triangleLines, notes)) {
     return false;
   }
   if (!writeModelFileSet(io, set, encodeMesh(mesh, from.headerTail))) {

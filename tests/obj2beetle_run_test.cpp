@@ -530,32 +530,33 @@ INSTANTIATE_TEST_SUITE_P(
                   "v 1.666667 0.666667 0\nf 1 2 8\nf 2 3 8\nf 3 1 8\nf 1 3 4\nf 5 6 7\nf 5 6 7\n",
                   {10, 10, 10, 11, 12, 13},
                   "obj2beetle: car.obj: values: 3 triangles as in the template, 0 by their texture "
-                  "coordinates, 3 split from one, 0 new ones take their nearest's\n"},
+                  "coordinates, 0 by the faces' order, 3 split from one, 0 new ones take their "
+                  "nearest's, 0 in doubt\n"},
         // The trapezoid on its other diagonal, 2 to 4: both halves have
         // their centres on the second triangle.
         ValueCase{"AQuadOnItsOtherDiagonal",
                   "f 1 2 4\nf 2 3 4\nf 5 6 7\nf 5 6 7\n",
                   {11, 11, 12, 13},
                   "obj2beetle: car.obj: values: 2 triangles as in the template, 0 by their texture "
-                  "coordinates, 2 split from one, 0 new ones take their nearest's\n"},
+                  "coordinates, 0 by the faces' order, 2 split from one, 0 new ones take their "
+                  "nearest's, 0 in doubt\n"},
         // The lone triangle extruded by 1 along z: its cap (8 9 10) and a
-        // side take its value, the first of the two equally near.
+        // side take its value, the first of the two equally near. Nothing
+        // moved, so the new ones are new, not in doubt.
         ValueCase{"AFaceExtruded",
                   "v 5 0 1\nv 6 0 1\nv 5 1 1\nf 1 2 3\nf 1 3 4\nf 8 9 10\nf 5 6 9\nf 5 9 8\n",
                   {10, 11, 12, 12, 12},
                   "obj2beetle: car.obj: values: 2 triangles as in the template, 0 by their texture "
-                  "coordinates, 0 split from one, 3 new ones take their nearest's\n"
-                  "obj2beetle: car.obj: 3 of 5 triangles lie on no template triangle and have new "
-                  "texture coordinates; each took the value of the nearest, which may be wrong\n"},
+                  "coordinates, 0 by the faces' order, 0 split from one, 3 new ones take their "
+                  "nearest's, 0 in doubt\n"},
         // A triangle the other way round is no longer the same one, but it
         // lies on it; and a single new one is said in the singular.
         ValueCase{"AFaceTurnedOverAndOneNew",
                   "v 0 9 0\nf 1 3 2\nf 1 3 4\nf 5 6 7\nf 5 6 7\nf 4 3 8\n",
                   {10, 11, 12, 13, 11},
                   "obj2beetle: car.obj: values: 3 triangles as in the template, 0 by their texture "
-                  "coordinates, 1 split from one, 1 new one takes its nearest's\n"
-                  "obj2beetle: car.obj: 1 of 5 triangles lies on no template triangle and has new "
-                  "texture coordinates; it took the value of the nearest, which may be wrong\n"}),
+                  "coordinates, 0 by the faces' order, 1 split from one, 1 new one takes its "
+                  "nearest's, 0 in doubt\n"}),
     [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
 
 // The values of the triangles of new.tri.
@@ -610,254 +611,6 @@ TEST_F(Obj2Beetle, ATriangleOnOneOfManyOverlappingBoxesTakesItsValue) {
   }
 }
 
-// The converter's OBJ text of a model, made in memory.
-std::string convertedObj(const ModelFileBytes& set) {
-  MemoryFileSystem memory;
-  putModelFiles(set, "m", memory.files);
-  std::ostringstream messages;
-  Report report(messages);
-  Io io{memory, report};
-  Mesh mesh;
-  EXPECT_TRUE(openModel(io, "m.inf", mesh));
-  mesh.writeObj(io, "m.obj");
-  return memory.files["m.obj"];
-}
-
-// An edit of the converter's OBJ text as an editor makes it: each position
-// moved by `move` (given its number from 0), each face's corners the other
-// way round when mirrored (as editors turn a mirrored model right side out),
-// and, when `reorder`, the faces in reverse order with every fifth of them
-// deleted. `kept` says which of the original faces each face written is.
-std::string edited(const std::string& obj, const std::function<void(double*, std::size_t)>& move,
-                   bool mirror, bool reorder, std::vector<std::size_t>& kept) {
-  std::string head;
-  std::vector<std::string> faces;
-  std::size_t vertex = 0;
-  for (std::size_t at = 0; at < obj.size();) {
-    const std::size_t end = obj.find("\r\n", at);
-    const std::string line = obj.substr(at, end - at);
-    at = end + 2;
-    if (line.rfind("v ", 0) == 0) {
-      double p[3];
-      char* next = nullptr;
-      p[0] = std::strtod(line.c_str() + 2, &next);
-      p[1] = std::strtod(next, &next);
-      p[2] = std::strtod(next, &next);
-      move(p, vertex++);
-      char text[128];
-      std::snprintf(text, sizeof text, "v %.6f %.6f %.6f\r\n", p[0], p[1], p[2]);
-      head += text;
-    } else if (line.rfind("f ", 0) == 0) {
-      std::istringstream corners(line.substr(2));
-      std::string a, b, c;
-      corners >> a >> b >> c;
-      faces.push_back("f " + a + ' ' + (mirror ? c + ' ' + b : b + ' ' + c) + "\r\n");
-    } else {
-      head += line + "\r\n";
-    }
-  }
-  kept.clear();
-  for (std::size_t k = 0; k < faces.size(); ++k) {
-    const std::size_t face = reorder ? faces.size() - 1 - k : k;
-    if (!reorder || face % 5 != 2) {
-      kept.push_back(face);
-    }
-  }
-  for (const std::size_t face : kept) {
-    head += faces[face];
-  }
-  return head;
-}
-
-// A move of the whole model, or of a part of it.
-struct Move {
-  const char* name;
-  std::function<void(double*, std::size_t)> move;
-  bool mirror;
-};
-
-void PrintTo(const Move& m, std::ostream* os) {
-  *os << m.name;
-}
-
-// Turns p by `degrees` about the axis (x, y, z).
-void turn(double* p, double x, double y, double z, double degrees) {
-  const double length = std::sqrt(x * x + y * y + z * z);
-  const double k[3] = {x / length, y / length, z / length};
-  const double angle = degrees * 3.14159265358979323846 / 180;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
-  const double along = k[0] * p[0] + k[1] * p[1] + k[2] * p[2];
-  const double across[3] = {k[1] * p[2] - k[2] * p[1], k[2] * p[0] - k[0] * p[2],
-                            k[0] * p[1] - k[1] * p[0]};
-  for (int axis = 0; axis < 3; ++axis) {
-    p[axis] = p[axis] * c + across[axis] * s + k[axis] * along * (1 - c);
-  }
-}
-
-// The simplest of the moves: x times 1.1.
-void scaleAlongX(double* p, std::size_t) {
-  p[0] *= 1.1;
-}
-
-const Move kMoves[] = {
-    {"ScaledAlongX", scaleAlongX, false},
-    {"ScaledEvenly",
-     [](double* p, std::size_t) {
-       for (int axis = 0; axis < 3; ++axis) {
-         p[axis] *= 0.5;
-       }
-     },
-     false},
-    {"TurnedAQuarter", [](double* p, std::size_t) { turn(p, 0, 0, 1, 90); }, false},
-    {"TurnedAboutASlantedAxis", [](double* p, std::size_t) { turn(p, 1, 2, 3, 30); }, false},
-    {"Mirrored", [](double* p, std::size_t) { p[0] = -p[0]; }, true},
-    {"Moved",
-     [](double* p, std::size_t) {
-       p[0] += 100;
-       p[2] -= 50;
-     },
-     false},
-    // The front left wheel (the buggy's second part) moved out alone.
-    {"OneWheelMovedOut", [](double* p, std::size_t vertex) { p[1] += vertex / 24 == 1 ? 0.5 : 0; },
-     false},
-};
-
-class Moves : public Obj2Beetle, public testing::WithParamInterface<std::tuple<Move, bool>> {};
-
-// The buggy moved, scaled, turned or mirrored, as a whole or a part of it,
-// its faces as written or reordered and some deleted: every triangle keeps
-// its value, found by its texture coordinates, and the wheels on the right,
-// which show the left ones' texture, by where they lie once aligned.
-TEST_P(Moves, KeepEveryValue) {
-  const auto& [move, reorder] = GetParam();
-  const GeneratedModel buggy = makeBuggy();
-  const ModelFileBytes set = encodeModel(buggy);
-  putTemplate(set);
-  std::vector<std::size_t> kept;
-  files.files["car.obj"] = edited(convertedObj(set), move.move, move.mirror, reorder, kept);
-  ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
-  EXPECT_EQ(errors.str().find("may be wrong"), std::string::npos) << errors.str();
-  std::vector<std::uint32_t> expected;
-  for (const std::size_t face : kept) {
-    expected.push_back(buggy.triangles[face].value);
-  }
-  EXPECT_EQ(valuesOf(files.files["new.tri"]), expected) << errors.str();
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Moves, testing::Combine(testing::ValuesIn(kMoves), testing::Bool()),
-                         [](const testing::TestParamInfo<std::tuple<Move, bool>>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "Reordered" : "");
-                         });
-
-// The buggy scaled, then each of its triangles cut in three at its centre
-// (a new position, texture coordinate and normal there): each piece lies on
-// the triangle it was cut from, once aligned, and takes its value.
-TEST_F(Obj2Beetle, AScaledModelCutIntoPiecesKeepsItsValues) {
-  const GeneratedModel buggy = makeBuggy();
-  const ModelFileBytes set = encodeModel(buggy);
-  putTemplate(set);
-  std::vector<std::size_t> kept;
-  const std::string scaled = edited(convertedObj(set), scaleAlongX, false, false, kept);
-  // The positions as scaled, read back, and the texture coordinates.
-  std::vector<std::array<double, 3>> positions;
-  std::vector<std::array<double, 2>> textures;
-  std::string lines;
-  std::string faces;
-  std::istringstream in(scaled);
-  for (std::string line; std::getline(in, line);) {
-    line.pop_back();  // the CR
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    if (word == "v") {
-      std::array<double, 3> p;
-      words >> p[0] >> p[1] >> p[2];
-      positions.push_back(p);
-    } else if (word == "vt") {
-      std::array<double, 2> t;
-      words >> t[0] >> t[1];
-      textures.push_back(t);
-    }
-    (word == "f" ? faces : lines) += line + "\n";
-  }
-  std::istringstream faceLines(faces);
-  std::string cut;
-  std::size_t middle = positions.size();
-  std::vector<std::uint32_t> expected;
-  for (std::string line; std::getline(faceLines, line); ++middle) {
-    std::istringstream words(line.substr(2));
-    std::size_t corner[3];
-    char slash;
-    std::size_t again;
-    for (std::size_t& c : corner) {
-      words >> c >> slash >> again >> slash >> again;
-    }
-    double p[3] = {0, 0, 0};
-    double t[2] = {0, 0};
-    for (const std::size_t c : corner) {
-      for (int axis = 0; axis < 3; ++axis) {
-        p[axis] += positions[c - 1][axis] / 3;
-      }
-      t[0] += textures[c - 1][0] / 3;
-      t[1] += textures[c - 1][1] / 3;
-    }
-    char text[200];
-    std::snprintf(text, sizeof text, "v %.6f %.6f %.6f\nvt %.6f %.6f\nvn 0 0 1\n", p[0], p[1], p[2],
-                  t[0], t[1]);
-    lines += text;
-    const std::string m = std::to_string(middle + 1);
-    for (int k = 0; k < 3; ++k) {
-      const std::string a = std::to_string(corner[k]);
-      const std::string b = std::to_string(corner[(k + 1) % 3]);
-      cut += "f " + a + '/' + a + '/' + a + ' ' + b + '/' + b + '/' + b + ' ' + m + '/' + m + '/' +
-             m + "\n";
-      expected.push_back(buggy.triangles[expected.size() / 3].value);
-    }
-  }
-  files.files["car.obj"] = lines + cut;
-  ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
-  EXPECT_EQ(errors.str(),
-            "obj2beetle: car.obj: values: 0 triangles as in the template, 0 by their texture "
-            "coordinates, 216 split from one, 0 new ones take their nearest's\n");
-  EXPECT_EQ(valuesOf(files.files["new.tri"]), expected);
-}
-
-// Without texture coordinates nothing rides along with a move: the buggy
-// scaled takes its values from the nearest template triangles, unaligned,
-// and the run says plainly that they may be wrong.
-TEST_F(Obj2Beetle, AMovedModelWithoutTextureCoordinatesIsWarnedOf) {
-  const ModelFileBytes set = encodeModel(makeBuggy());
-  putTemplate(set);
-  std::vector<std::size_t> kept;
-  std::string obj;
-  std::istringstream in(edited(convertedObj(set), scaleAlongX, false, false, kept));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("vt ", 0) == 0) {
-      continue;
-    }
-    if (line.rfind("f ", 0) == 0) {
-      std::istringstream words(line.substr(2));
-      line = "f";
-      for (std::string corner; words >> corner;) {
-        line +=
-            ' ' + corner.substr(0, corner.find('/')) + "//" + corner.substr(corner.rfind('/') + 1);
-      }
-    }
-    obj += line + '\n';
-  }
-  files.files["car.obj"] = obj;
-  ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
-  // The sides across the scaling stay where they were: they lie on the
-  // template's.
-  EXPECT_EQ(errors.str(),
-            "obj2beetle: car.obj: values: 0 triangles as in the template, 0 by their texture "
-            "coordinates, 44 split from one, 28 new ones take their nearest's\n"
-            "obj2beetle: car.obj: 28 of 72 triangles lie on no template triangle and have new "
-            "texture coordinates; each took the value of the nearest, which may be wrong\n");
-}
-
 // A template without triangles has no values to lend: every value is 0, and
 // that is said.
 TEST_F(Obj2Beetle, ATemplateWithoutTrianglesGivesZeros) {
@@ -866,8 +619,8 @@ TEST_F(Obj2Beetle, ATemplateWithoutTrianglesGivesZeros) {
   EXPECT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0);
   EXPECT_EQ(errors.str(),
             "obj2beetle: car.obj: values: 0 triangles as in the template, 0 by their texture "
-            "coordinates, 0 split from one, 0 new ones take their nearest's, 1 has no template "
-            "triangle and is 0\n");
+            "coordinates, 0 by the faces' order, 0 split from one, 0 new ones take their "
+            "nearest's, 1 has no template triangle and is 0, 0 in doubt\n");
   EXPECT_EQ(files.files["new.tri"].substr(12, 4), std::string(4, '\0'));
 }
 

@@ -88,10 +88,68 @@ GeneratedModel makeCube() {
   return model;
 }
 
+namespace {
+
+// Adds a cube scaled by `size` and moved to `centre`, its texture a cell of
+// its own in a grid of `grid` by `grid` (its six sides six strips of the
+// cell apart), triangle t with the value `values` + t.
+void addBox(GeneratedModel& model, Vec3 size, Vec3 centre, int cell, std::uint32_t values,
+            int grid = 8) {
+  const GeneratedModel cube = makeCube();
+  const auto first = static_cast<std::uint16_t>(model.vertices.size());
+  for (std::size_t k = 0; k < cube.vertices.size(); ++k) {
+    GeneratedVertex v = cube.vertices[k];
+    v.x = centre.x + size.x * v.x;
+    v.y = centre.y + size.y * v.y;
+    v.z = centre.z + size.z * v.z;
+    const float side = static_cast<float>(k / 4);  // four corners a side
+    // A margin round each side's strip, as texture islands have.
+    const auto cells = static_cast<float>(grid);
+    v.u = (static_cast<float>(cell % grid) + (side + 0.1f + 0.8f * v.u) / 6) / cells;
+    v.v = (static_cast<float>(cell / grid) + 0.1f + 0.8f * v.v) / cells;
+    model.vertices.push_back(v);
+  }
+  for (const GeneratedTriangle& t : cube.triangles) {
+    GeneratedTriangle moved = t;
+    for (int k = 0; k < 3; ++k) {
+      moved.position[k] = static_cast<std::uint16_t>(first + t.position[k]);
+      moved.attribute[k] = static_cast<std::uint16_t>(first + t.attribute[k]);
+    }
+    moved.value = values + t.value;
+    model.triangles.push_back(moved);
+  }
+}
+
+// Adds the last box added mirrored across y = 0, and so turned inside out
+// again (its corners the other way round), with the same texture
+// coordinates, triangle t with the value `values` + t.
+void addMirrorOfLastBox(GeneratedModel& model, std::uint32_t values) {
+  const std::size_t vertices = 24;
+  const std::size_t triangles = 12;
+  const std::size_t firstVertex = model.vertices.size() - vertices;
+  const std::size_t firstTriangle = model.triangles.size() - triangles;
+  for (std::size_t k = 0; k < vertices; ++k) {
+    GeneratedVertex v = model.vertices[firstVertex + k];
+    v.y = -v.y;
+    v.ny = -v.ny;
+    model.vertices.push_back(v);
+  }
+  for (std::size_t t = 0; t < triangles; ++t) {
+    GeneratedTriangle copy = model.triangles[firstTriangle + t];
+    for (int k = 0; k < 3; ++k) {
+      copy.position[k] = static_cast<std::uint16_t>(copy.position[k] + vertices);
+      copy.attribute[k] = static_cast<std::uint16_t>(copy.attribute[k] + vertices);
+    }
+    std::swap(copy.position[1], copy.position[2]);
+    std::swap(copy.attribute[1], copy.attribute[2]);
+    copy.value = values + static_cast<std::uint32_t>(t);
+    model.triangles.push_back(copy);
+  }
+}
+
+}  // namespace
+
 GeneratedModel makeBuggy() {
-  // Each part: a cube scaled and moved, its texture a cell of its own in a
-  // grid of 8 by 8 (its six sides six strips of the cell apart), but for the
-  // wheels on the right, which show the texture of the wheels on the left.
   struct Part {
     Vec3 size;
     Vec3 centre;
@@ -107,33 +165,62 @@ GeneratedModel makeBuggy() {
       {{0.35f, 0.15f, 0.35f}, {-1.3f, -1.05f, 0.35f}, 2},
       {{0.15f, 0.8f, 0.05f}, {-1.9f, 0, 1.4f}, 3},
   };
-
-  const GeneratedModel cube = makeCube();
   GeneratedModel model;
   for (std::size_t p = 0; p < sizeof parts / sizeof parts[0]; ++p) {
     const Part& part = parts[p];
-    const auto first = static_cast<std::uint16_t>(model.vertices.size());
-    for (std::size_t k = 0; k < cube.vertices.size(); ++k) {
-      GeneratedVertex v = cube.vertices[k];
-      v.x = part.centre.x + part.size.x * v.x;
-      v.y = part.centre.y + part.size.y * v.y;
-      v.z = part.centre.z + part.size.z * v.z;
-      const float side = static_cast<float>(k / 4);  // four corners a side
-      // A margin round each side's strip, as texture islands have.
-      v.u = (static_cast<float>(part.cell % 8) + (side + 0.1f + 0.8f * v.u) / 6) / 8;
-      v.v = (static_cast<float>(part.cell / 8) + 0.1f + 0.8f * v.v) / 8;
-      model.vertices.push_back(v);
-    }
-    for (const GeneratedTriangle& t : cube.triangles) {
-      GeneratedTriangle moved = t;
-      for (int k = 0; k < 3; ++k) {
-        moved.position[k] = static_cast<std::uint16_t>(first + t.position[k]);
-        moved.attribute[k] = static_cast<std::uint16_t>(first + t.attribute[k]);
-      }
-      moved.value = static_cast<std::uint32_t>(0x100 * (p + 1) + t.value);
-      model.triangles.push_back(moved);
+    addBox(model, part.size, part.centre, part.cell, static_cast<std::uint32_t>(0x100 * (p + 1)));
+  }
+  return model;
+}
+
+GeneratedModel makeSymmetricBuggy() {
+  GeneratedModel model;
+  // The body's left half, and its right half mirrored from it.
+  addBox(model, {2.0f, 0.45f, 0.5f}, {0, 0.45f, 0.6f}, 0, 0x100);
+  addMirrorOfLastBox(model, 0x200);
+  // The wheels: front left and front right, rear left and rear right, all
+  // of one texture cell.
+  addBox(model, {0.35f, 0.15f, 0.35f}, {1.3f, 1.05f, 0.35f}, 1, 0x300);
+  addMirrorOfLastBox(model, 0x400);
+  addBox(model, {0.35f, 0.15f, 0.35f}, {-1.3f, 1.05f, 0.35f}, 1, 0x500);
+  addMirrorOfLastBox(model, 0x600);
+  // The spoiler, of a texture of its own.
+  addBox(model, {0.15f, 0.8f, 0.05f}, {-1.9f, 0, 1.4f}, 3, 0x700);
+  return model;
+}
+
+GeneratedModel makeBoxes(std::uint32_t count) {
+  GeneratedModel model;
+  for (std::uint32_t p = 0; p < count; ++p) {
+    const Vec3 centre = {0.5f * static_cast<float>(p % 16), 0.5f * static_cast<float>(p / 16), 0};
+    addBox(model, {0.2f, 0.15f, 0.1f}, centre, static_cast<int>(p), 0x100 * (p + 1), 16);
+  }
+  return model;
+}
+
+GeneratedModel makeGrid(std::uint32_t cells) {
+  GeneratedModel model;
+  const float n = static_cast<float>(cells);
+  for (std::uint32_t j = 0; j <= cells; ++j) {
+    for (std::uint32_t i = 0; i <= cells; ++i) {
+      const float x = static_cast<float>(i);
+      const float y = static_cast<float>(j);
+      model.vertices.push_back({x, y, 0, x / n, y / n, 0, 0, 1});
     }
   }
+  std::uint32_t value = 1;
+  for (std::uint32_t j = 0; j < cells; ++j) {
+    for (std::uint32_t i = 0; i < cells; ++i) {
+      const auto at = [cells](std::uint32_t x, std::uint32_t y) {
+        return static_cast<std::uint16_t>(y * (cells + 1) + x);
+      };
+      addTriangle(model, at(i, j), at(i + 1, j), at(i + 1, j + 1));
+      addTriangle(model, at(i, j), at(i + 1, j + 1), at(i, j + 1));
+      model.triangles[model.triangles.size() - 2].value = value++;
+      model.triangles.back().value = value++;
+    }
+  }
+  orientClockwise(model);
   return model;
 }
 

@@ -55,6 +55,24 @@ GeneratedModel makeScatter(std::uint32_t vertexCount, std::uint32_t seed);
 // triangle t of part p has the value 0x100 (p + 1) + t.
 GeneratedModel makeBuggy();
 
+// A buggy as a modeller makes one with a mirror: the body's right half
+// mirrored from its left, the four wheels of one texture cell (the right
+// ones mirrored from the left ones), and a spoiler of its own, so that only
+// the spoiler's texture coordinates are the template's alone; triangle t of
+// part p (the body's halves, the wheels front left, front right, rear left,
+// rear right, the spoiler) has the value 0x100 (p + 1) + t.
+GeneratedModel makeSymmetricBuggy();
+
+// `count` boxes (at most 256) apart in rows of 16, each of 24 vertices and
+// 12 triangles with a texture cell of its own; triangle t of box p has the
+// value 0x100 (p + 1) + t.
+GeneratedModel makeBoxes(std::uint32_t count);
+
+// A flat grid of cells × cells unit squares in z = 0, each two triangles,
+// texture coordinates running from (0, 0) to (1, 1) over it, the values 1,
+// 2, 3 and so on.
+GeneratedModel makeGrid(std::uint32_t cells);
+
 // 25 vertices and 8 triangles whose every value is one a formatter
 // gets wrong most easily: the largest floats and 2^32 and beyond, both
 // infinities, NaNs of both signs with payloads, subnormals, negative zero,

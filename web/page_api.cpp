@@ -73,8 +73,8 @@ const char* kindName(Said kind) {
       return "fanned";
     case Said::kValues:
       return "values";
-    case Said::kValuesGuessed:
-      return "valuesGuessed";
+    case Said::kValuesInDoubt:
+      return "valuesInDoubt";
     case Said::kNoFaces:
       return "noFaces";
     case Said::kWrote:
@@ -91,9 +91,21 @@ emscripten::val strings(const std::vector<std::string>& values) {
   return array;
 }
 
+// What decided each triangle's value, by name.
+emscripten::val evidenceNames(const std::vector<Evidence>& evidence) {
+  static const char* const kNames[] = {"same",    "texture", "order", "lyingOn",
+                                       "nearest", "inDoubt", "none"};
+  emscripten::val array = emscripten::val::array();
+  for (const Evidence e : evidence) {
+    array.call<void>("push", std::string(kNames[static_cast<int>(e)]));
+  }
+  return array;
+}
+
 // A run's record for JavaScript: {status, messages: [{kind, file, line,
 // lastLine, words, printed}], linesNameFiles, written, missing,
-// templateHeader, values: {same, texture, split, nearest, none},
+// templateHeader, values: {same, texture, order, split, nearest, doubt, none,
+// evidence: one name per triangle},
 // fannedFaces, firstFannedLine, vertexCount, faceCount, drawable}.
 emscripten::val reportValue(const Report& report) {
   emscripten::val messages = emscripten::val::array();
@@ -117,9 +129,12 @@ emscripten::val reportValue(const Report& report) {
   emscripten::val values = emscripten::val::object();
   values.set("same", static_cast<double>(report.values.same));
   values.set("texture", static_cast<double>(report.values.texture));
+  values.set("order", static_cast<double>(report.values.order));
   values.set("split", static_cast<double>(report.values.split));
   values.set("nearest", static_cast<double>(report.values.nearest));
+  values.set("doubt", static_cast<double>(report.values.doubt));
   values.set("none", static_cast<double>(report.values.none));
+  values.set("evidence", evidenceNames(report.values.evidence));
   value.set("values", values);
   value.set("fannedFaces", static_cast<double>(report.fannedFaces));
   value.set("firstFannedLine", static_cast<double>(report.firstFannedLine));

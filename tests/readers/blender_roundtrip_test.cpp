@@ -166,7 +166,8 @@ TEST_F(InBlender, ValuesFollowTheirTriangles) {
   }
   const ProcessResult back = editedAndWrittenBack(makeCube(), "blender_edit.py");
   ASSERT_EQ(back.status, 0) << back.err;
-  EXPECT_NE(back.err.find(" split from one, 0 new ones take their nearest's"), std::string::npos)
+  EXPECT_NE(back.err.find(" split from one, 0 new ones take their nearest's, 0 in doubt\n"),
+            std::string::npos)
       << back.err;
 
   const Triangles original = trianglesOf(dir / "car");
@@ -201,10 +202,9 @@ TEST_F(InBlender, ValuesSurviveAScaleAndAWheelMoved) {
   }
   const ProcessResult back = editedAndWrittenBack(makeBuggy(), "blender_move.py");
   ASSERT_EQ(back.status, 0) << back.err;
-  EXPECT_NE(back.err.find(" by their texture coordinates, 0 split from one, 0 new ones take"),
+  EXPECT_NE(back.err.find(" 0 split from one, 0 new ones take their nearest's, 0 in doubt\n"),
             std::string::npos)
       << back.err;
-  EXPECT_EQ(back.err.find("may be wrong"), std::string::npos) << back.err;
 
   const Triangles original = trianglesOf(dir / "car");
   const Triangles written = trianglesOf(dir / "back");

@@ -1,0 +1,216 @@
+// The faces' order as evidence: editors keep the order of the faces through
+// moves, turns and mirrors, so the OBJ file's sequence of triangles is
+// aligned with the template's as diff aligns two files' lines (Hunt and
+// McIlroy, "An algorithm for differential file comparison", 1976): the
+// triangles decided by an exact key are the anchors, and between two
+// anchors (or before the first, after the last) the undecided triangles are
+// paired with the template triangles not yet taken that lie between theirs,
+// walked away from an anchor in the direction the anchors run (forwards, or
+// backwards where the faces were reversed). Within such a gap the k-th
+// triangle is paired with the k-th when the gap holds as many on both
+// sides; otherwise the k-th copy of a texture key with the k-th copy of the
+// same key, where both sides hold as many copies of it.
+//
+// Invariants: each template triangle is paired at most once (one paired
+// twice, by anchors out of order, with neither); a gap looks at
+// no more than 4 g + 16 template triangles for its g new ones, so the work
+// is linear but for the sorting within gaps; and what comes out are only
+// candidates, which the part fits accept or refuse by the geometry.
+#include <algorithm>
+#include <utility>
+
+#include "obj2beetle/value_stages.h"
+
+namespace {
+
+// Pairs the new triangles `gap` with the template triangles `there`, each
+// walked away from the same anchor; `whole` when `there` holds every
+// template triangle of the gap.
+void pairGap(const ValueIndex& index, const std::vector<std::uint32_t>& gap,
+             const std::vector<std::uint32_t>& there, bool whole,
+             std::vector<TrianglePair>& candidates) {
+  const auto add = [&](std::uint32_t f, std::uint32_t t) {
+    TrianglePair pair{f, t};
+    pair.known = index.matchingCorners(f, t, pair.corner);
+    candidates.push_back(pair);
+  };
+  const auto fits = [&](std::uint32_t f, std::uint32_t t) {
+    const std::uint64_t key = index.newTextureKey[f];
+    return key == kNoKey || key == index.templateTextureKey[t];
+  };
+  if (whole && gap.size() == there.size()) {
+    for (std::size_t k = 0; k < gap.size(); ++k) {
+      if (fits(gap[k], there[k])) {
+        add(gap[k], there[k]);
+      }
+    }
+    return;
+  }
+  // By key: (key, place in the walk) on each side, sorted, so that the
+  // copies of one key follow each other in their order. The new triangles
+  // without a key go with the template triangles whose key no new triangle
+  // of the gap shows.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> mine;
+  for (std::uint32_t k = 0; k < gap.size(); ++k) {
+    mine.emplace_back(index.newTextureKey[gap[k]], k);
+  }
+  std::sort(mine.begin(), mine.end());
+  const auto shownHere = [&mine](std::uint64_t key) {
+    return key != kNoKey &&
+           std::binary_search(mine.begin(), mine.end(), std::make_pair(key, 0u),
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
+  };
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> theirs;
+  for (std::uint32_t k = 0; k < there.size(); ++k) {
+    const std::uint64_t key = index.templateTextureKey[there[k]];
+    theirs.emplace_back(shownHere(key) ? key : kNoKey, k);
+  }
+  std::sort(theirs.begin(), theirs.end());
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < mine.size() && b < theirs.size()) {
+    const std::uint64_t key = mine[a].first;
+    if (theirs[b].first < key) {
+      ++b;
+      continue;
+    }
+    std::size_t aEnd = a;
+    while (aEnd < mine.size() && mine[aEnd].first == key) {
+      ++aEnd;
+    }
+    std::size_t bEnd = b;
+    while (bEnd < theirs.size() && theirs[bEnd].first == key) {
+      ++bEnd;
+    }
+    if (aEnd - a == bEnd - b) {
+      for (std::size_t k = 0; k < aEnd - a; ++k) {
+        add(gap[mine[a + k].second], there[theirs[b + k].second]);
+      }
+    }
+    a = aEnd;
+    b = bEnd;
+  }
+}
+
+}  // namespace
+
+std::vector<TrianglePair> alignFaceOrder(const ValueIndex& index, const ValueDecisions& decisions) {
+  std::vector<TrianglePair> candidates;
+  const std::size_t faces = index.mesh.faceCount;
+  // The template triangles still to be had, in their order.
+  std::vector<bool> taken(index.templateFaces, false);
+  std::vector<std::uint32_t> anchors;  // the decided new triangles, in order
+  for (std::uint32_t f = 0; f < faces; ++f) {
+    if (decisions.decided(f)) {
+      anchors.push_back(f);
+      taken[decisions.match[f]] = true;
+    }
+  }
+  std::vector<std::uint32_t> open;
+  for (const std::uint32_t t : index.usable) {
+    if (!taken[t]) {
+      open.push_back(t);
+    }
+  }
+  if (open.empty() || anchors.size() == faces) {
+    return candidates;
+  }
+  // The template triangles from just past `t` on (`step` +1 or -1), at
+  // most `most` of them, stopping before `end` (kNone for none).
+  const auto walk = [&open](std::uint32_t t, int step, std::uint32_t end, std::size_t most,
+                            bool& whole) {
+    std::vector<std::uint32_t> there;
+    whole = false;
+    if (step > 0) {
+      auto at = std::upper_bound(open.begin(), open.end(), t);
+      for (; at != open.end() && (end == kNone || *at < end); ++at) {
+        if (there.size() == most) {
+          return there;
+        }
+        there.push_back(*at);
+      }
+    } else {
+      auto at = std::lower_bound(open.begin(), open.end(), t);
+      while (at != open.begin()) {
+        --at;
+        if (end != kNone && *at <= end) {
+          break;
+        }
+        if (there.size() == most) {
+          return there;
+        }
+        there.push_back(*at);
+      }
+    }
+    whole = true;
+    return there;
+  };
+  const auto bound = [](std::size_t g) { return 4 * g + 16; };
+  if (anchors.empty()) {
+    std::vector<std::uint32_t> gap(faces);
+    for (std::uint32_t f = 0; f < faces; ++f) {
+      gap[f] = f;
+    }
+    const std::size_t most = bound(gap.size());
+    std::vector<std::uint32_t> there(
+        open.begin(), open.begin() + static_cast<std::ptrdiff_t>(std::min(open.size(), most)));
+    pairGap(index, gap, there, open.size() <= most, candidates);
+    return candidates;
+  }
+  const auto matchOf = [&](std::size_t anchor) { return decisions.match[anchors[anchor]]; };
+  const auto stepBetween = [&](std::size_t a, std::size_t b) {
+    return matchOf(b) >= matchOf(a) ? 1 : -1;
+  };
+  // Before the first anchor, walked back from it.
+  {
+    std::vector<std::uint32_t> gap;
+    for (std::uint32_t f = anchors.front(); f-- > 0;) {
+      gap.push_back(f);
+    }
+    if (!gap.empty()) {
+      const int step = anchors.size() > 1 ? -stepBetween(0, 1) : -1;
+      bool whole;
+      const std::vector<std::uint32_t> there =
+          walk(matchOf(0), step, kNone, bound(gap.size()), whole);
+      pairGap(index, gap, there, whole, candidates);
+    }
+  }
+  for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {
+    std::vector<std::uint32_t> gap;
+    for (std::uint32_t f = anchors[a] + 1; f < anchors[a + 1]; ++f) {
+      gap.push_back(f);
+    }
+    if (gap.empty()) {
+      continue;
+    }
+    bool whole;
+    const std::vector<std::uint32_t> there =
+        walk(matchOf(a), stepBetween(a, a + 1), matchOf(a + 1), bound(gap.size()), whole);
+    pairGap(index, gap, there, whole, candidates);
+  }
+  // After the last anchor.
+  {
+    std::vector<std::uint32_t> gap;
+    for (std::uint32_t f = anchors.back() + 1; f < faces; ++f) {
+      gap.push_back(f);
+    }
+    if (!gap.empty()) {
+      const std::size_t last = anchors.size() - 1;
+      const int step = last > 0 ? stepBetween(last - 1, last) : 1;
+      bool whole;
+      const std::vector<std::uint32_t> there =
+          walk(matchOf(last), step, kNone, bound(gap.size()), whole);
+      pairGap(index, gap, there, whole, candidates);
+    }
+  }
+  // A template triangle paired twice (anchors out of order) is paired with
+  // neither.
+  std::vector<std::uint8_t> times(index.templateFaces, 0);
+  for (const TrianglePair& pair : candidates) {
+    times[pair.t] = static_cast<std::uint8_t>(std::min(times[pair.t] + 1, 2));
+  }
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                  [&times](const TrianglePair& pair) { return times[pair.t] > 1; }),
+                   candidates.end());
+  return candidates;
+}
