@@ -2,6 +2,9 @@
 //
 //   run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH
 //             [--obj2beetle PATH] [--runs N] [--work DIR] [--sizes LIST]
+//             [--way-back TEXT]
+// (--way-back times only the way back's hard inputs whose names hold TEXT,
+// and leaves the last one's files in the work folder)
 //
 // For each size (1K, 10K, 65,536 and 1M vertices, twice as many triangles)
 // and two kinds of model made by the generator (a torus, whose coordinates
@@ -33,7 +36,9 @@
 // Then the way back on inputs as hard as the formats allow (see
 // tools/hostile_inputs.h), each timed against the normal case, obj2beetle
 // writing back the converter's OBJ of the 65,536-vertex torus with its
-// template, in the same runs.
+// template, in the same runs, per byte of input (the OBJ file and the
+// template's files), and its peak resident memory against its bound, 8
+// times the input's bytes and 64 MiB.
 // Times are medians; each ratio is the median of the ratios of the runs,
 // which are interleaved. It first checks that the converter and the floor
 // write identical bytes,
@@ -160,6 +165,18 @@ std::vector<WayBackCase> wayBackCases() {
   const auto over = [](const char* name, std::string obj, GeneratedModel model, std::string more) {
     return WayBackCase{name, std::move(obj), true, std::move(model), std::move(more)};
   };
+  const auto times = [](const std::string& text, std::size_t count) {
+    std::string all;
+    all.reserve(text.size() * count);
+    for (std::size_t k = 0; k < count; ++k) {
+      all += text;
+    }
+    return all;
+  };
+  // 28 faces of 100,000 corners, "1 2 3 1 2 3 ...".
+  const std::string threeRound = repeatedCornersFaceObj(3, 100000);
+  const std::size_t face = threeRound.find('f');
+  const std::string longFaces = threeRound.substr(0, face) + times(threeRound.substr(face), 28);
   return {
       alone("one face of 16,002 corners, two zig-zags", zigzagFaceObj(16002)),
       alone("one face of 1,065,000 corners round 65,536", repeatedCornersFaceObj(65536, 1065000)),
@@ -167,35 +184,68 @@ std::vector<WayBackCase> wayBackCases() {
             repeatedCornersFaceObj(70000, 1065000)),
       alone("a circle of 65,536 corners", circleFaceObj(65536, false)),
       alone("a star of 65,536 corners", circleFaceObj(65536, true)),
+      alone("28 faces of 100,000 corners 1 2 3 1 2 3 ...", longFaces),
+      over("the same over a torus of 65,536 vertices", longFaces, makeTorus(256, 256), ""),
       over("32,768 identical template triangles, moved", movedCopiesObj(32768),
            identicalTriangles(32768), ""),
       over("8,000 new triangles inside a sphere of 80,000", "", makeSphere(200, 200),
            trianglesInsideObj(8000)),
       over("a disk meshed anew over a fan of 65,000 slivers", diskGridObj(180), sliverFan(65000),
            ""),
+      over("long faces above the centre of that fan", "", sliverFan(65000),
+           facesAboveTheFanObj(500, 1000, 1300)),
+      over("f a b c above the centre of that fan", "", sliverFan(65000),
+           facesAboveTheFanObj(3, 3, 800000)),
+      over("faces of 1,000 corners over 9 positions above it", "", sliverFan(65000),
+           facesAboveTheFanObj(9, 1000, 250)),
       over("262,144 template triangles of colliding keys", "", collidingTriangleKeys(262144), ""),
+      over("a template of 5,000,000 triangles, one new triangle",
+           "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", manyTriangles(5000000), ""),
   };
 }
 
-// Times obj2beetle on each hard input against the normal case, in turns.
-bool timeWayBack(const std::string& converter, const std::string& back, const std::string& work,
-                 int runs) {
-  const auto writeBack = [&](const std::string& obj, const std::string& templateHeader) {
+// The bytes a way back reads: the OBJ file's and the template's files'.
+double inputBytes(const std::string& work, const std::string& obj, const std::string& stem) {
+  double bytes = static_cast<double>(readFile(work + "/" + obj).size());
+  if (!stem.empty()) {
+    for (const char* extension : kModelExtensions) {
+      bytes += static_cast<double>(readFile(work + "/" + stem + extension).size());
+    }
+  }
+  return bytes;
+}
+
+// Times obj2beetle on each hard input against the normal case, in turns,
+// per byte of input, and takes its peak memory against its bound: 8 times
+// the input's bytes and 64 MiB.
+bool timeWayBack(const std::string& converter, const std::string& back,
+                 const std::string& peakHelper, const std::string& work, int runs,
+                 const std::string& only) {
+  const auto command = [&](const std::string& obj, const std::string& templateHeader) {
     for (const char* extension : kModelExtensions) {
       unlink((work + "/back" + extension).c_str());
     }
-    std::vector<std::string> command = {back, obj, "back.inf"};
+    std::vector<std::string> words = {back, obj, "back.inf"};
     if (!templateHeader.empty()) {
-      command.push_back(templateHeader);
+      words.push_back(templateHeader);
     }
-    return timeProgram(command, work);
+    return words;
+  };
+  const auto writeBack = [&](const std::string& obj, const std::string& templateHeader) {
+    return timeProgram(command(obj, templateHeader), work);
   };
   if (!writeModelFiles(encodeModel(makeTorus(256, 256)), work + "/normal") ||
       !timeProgram({converter, "normal.inf"}, work).ok) {
     return false;
   }
-  std::printf("\n%-54s %10s %10s %9s\n", "the way back on", "seconds", "normal", "÷ normal");
+  const double normalBytes = inputBytes(work, "normal.obj", "normal");
+  std::printf("\n%-54s %8s %9s %9s %10s %9s %10s\n", "the way back on", "MB", "seconds", "normal",
+              "÷ normal", "peak MiB", "bound MiB");
+  std::printf("%-54s %8.1f\n", "(the normal case: a torus of 65,536 vertices)", normalBytes / 1e6);
   for (WayBackCase& c : wayBackCases()) {
+    if (std::string(c.name).find(only) == std::string::npos) {
+      continue;
+    }
     const std::string stem = "hard";
     std::string header;
     if (c.withTemplate) {
@@ -211,16 +261,28 @@ bool timeWayBack(const std::string& converter, const std::string& back, const st
       }
     }
     std::ofstream(work + "/" + stem + ".obj", std::ios::binary) << c.obj;
+    const double bytes = inputBytes(work, stem + ".obj", c.withTemplate ? stem + "-template" : "");
     std::vector<double> seconds, normal, ratios;
     for (int run = 0; run < runs; ++run) {
       const double n = writeBack("normal.obj", "normal.inf").seconds;
       const double h = writeBack(stem + ".obj", header).seconds;
       seconds.push_back(h);
       normal.push_back(n);
-      ratios.push_back(h / n);
+      ratios.push_back((h / bytes) / (n / normalBytes));
     }
-    std::printf("%-54s %9.3fs %9.3fs %8.1fx\n", c.name, median(seconds), median(normal),
-                median(ratios));
+    std::vector<std::string> peak = {peakHelper};
+    const std::vector<std::string> words = command(stem + ".obj", header);
+    peak.insert(peak.end(), words.begin(), words.end());
+    const std::string report = work + "/peak.txt";
+    // A run that refuses its input (as too many vertices) has no peak here.
+    char peakMiB[32] = "refused";
+    if (timeProgram(peak, work, report).ok) {
+      std::snprintf(peakMiB, sizeof peakMiB, "%.0f",
+                    static_cast<double>(std::atol(readFile(report).c_str())) / 1024);
+    }
+    std::printf("%-54s %8.1f %8.3fs %8.3fs %9.1fx %9s %10.0f\n", c.name, bytes / 1e6,
+                median(seconds), median(normal), median(ratios), peakMiB,
+                8 * bytes / (1 << 20) + 64);
   }
   return true;
 }
@@ -230,6 +292,7 @@ bool timeWayBack(const std::string& converter, const std::string& back, const st
 int main(int argc, char* argv[]) {
   std::string converter, floorWriter, iostreamWriter, peakHelper, back, work = "bench-work";
   std::string sizes = "1K,10K,65536,1M";
+  std::string onlyWayBack;
   int runs = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
@@ -249,16 +312,22 @@ int main(int argc, char* argv[]) {
       work = argv[i + 1];
     } else if (flag == "--sizes") {
       sizes = argv[i + 1];
+    } else if (flag == "--way-back") {
+      onlyWayBack = argv[i + 1];
     }
   }
   if (converter.empty() || floorWriter.empty() || iostreamWriter.empty() || peakHelper.empty()) {
     std::fprintf(
         stderr,
         "usage: run_bench --converter PATH --floor PATH --iostream PATH --peak-memory PATH "
-        "[--obj2beetle PATH] [--runs N] [--work DIR] [--sizes 1K,10K,65536,1M]\n");
+        "[--obj2beetle PATH] [--runs N] [--work DIR] [--sizes 1K,10K,65536,1M]\n"
+        "       [--way-back TEXT]\n");
     return 2;
   }
   mkdir(work.c_str(), 0755);
+  if (!onlyWayBack.empty()) {
+    return timeWayBack(converter, back, peakHelper, work, runs, onlyWayBack) ? 0 : 1;
+  }
   const bool haveAssimp = onPath("assimp");
 
   // The program image and its libraries: a run on an empty model.
@@ -422,7 +491,7 @@ int main(int argc, char* argv[]) {
       "(%ld KiB); budget: largest input + arrays + 2 MiB; medians of %d runs (%d at 1K, %d at "
       "10K), ratios run by run%s\n",
       baselineKb, runs, 10 * runs, 3 * runs, haveAssimp ? "" : "; assimp not installed");
-  if (!back.empty() && !timeWayBack(converter, back, work, runs)) {
+  if (!back.empty() && !timeWayBack(converter, back, peakHelper, work, runs, "")) {
     std::fprintf(stderr, "run_bench: the way back's hard inputs could not be made\n");
     return 1;
   }

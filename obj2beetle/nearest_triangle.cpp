@@ -87,23 +87,39 @@ double squaredToBox(const double p[3], const double low[3], const double high[3]
 
 }  // namespace
 
-NearestTriangle::NearestTriangle(std::vector<double> corners, std::size_t searches)
-    : corners_(std::move(corners)) {
-  const std::size_t count = corners_.size() / 9;
-  std::vector<double> centres(3 * count);
+NearestTriangle::NearestTriangle(const float* points, int dimensions, const std::uint16_t* indices,
+                                 const std::vector<std::uint32_t>& triangles, std::size_t searches)
+    : points_(points), dimensions_(dimensions), indices_(indices), triangles_(triangles) {
+  const std::size_t count = triangles_.size();
+  std::vector<double> centres;
+  const bool tree = searches > kSearchesForATree;
+  if (tree) {
+    centres.resize(3 * count);
+  }
   for (std::size_t t = 0; t < count; ++t) {
-    const double* c = &corners_[9 * t];
+    double c[9];
+    cornersOf(static_cast<std::uint32_t>(t), c);
     if (std::all_of(c, c + 9, [](double x) { return std::isfinite(x); })) {
       order_.push_back(static_cast<std::uint32_t>(t));
-      for (int axis = 0; axis < 3; ++axis) {
+      for (int axis = 0; tree && axis < 3; ++axis) {
         centres[3 * t + axis] = (c[axis] + c[3 + axis] + c[6 + axis]) / 3;
       }
     }
   }
   // A few searches look at every triangle, in less time than a tree takes.
-  if (!order_.empty() && searches > kSearchesForATree) {
+  if (!order_.empty() && tree) {
     nodes_.resize(1);
     build(0, 0, order_.size(), centres);
+  }
+}
+
+void NearestTriangle::cornersOf(std::uint32_t t, double c[9]) const {
+  const std::uint16_t* corner = &indices_[3 * std::size_t{triangles_[t]}];
+  for (int k = 0; k < 3; ++k) {
+    const float* p = &points_[static_cast<std::size_t>(dimensions_) * corner[k]];
+    for (int axis = 0; axis < 3; ++axis) {
+      c[3 * k + axis] = axis < dimensions_ ? static_cast<double>(p[axis]) : 0.0;
+    }
   }
 }
 
@@ -117,7 +133,8 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
     node.high[axis] = centreHigh[axis] = -std::numeric_limits<double>::infinity();
   }
   for (std::size_t k = first; k < last; ++k) {
-    const double* c = &corners_[9 * order_[k]];
+    double c[9];
+    cornersOf(order_[k], c);
     const double* centre = &centres[3 * order_[k]];
     for (int axis = 0; axis < 3; ++axis) {
       node.low[axis] = std::min({node.low[axis], c[axis], c[3 + axis], c[6 + axis]});
@@ -205,7 +222,8 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
   const auto search = [&](std::size_t first, std::size_t count) {
     for (std::size_t k = first; k < first + count; ++k) {
       const std::uint32_t t = order_[k];
-      const double* c = &corners_[9 * t];
+      double c[9];
+      cornersOf(t, c);
       const double plain = squaredToTriangle(point, c, c + 3, c + 6);
       double d = plain;
       if (facing != nullptr && facesAgainst(c, facing)) {
@@ -225,17 +243,21 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
     return true;
   }
   // First straight down to the leaf that comes first, for a best so far;
-  // the nodes passed by wait in the queue.
+  // the nodes passed by wait in the queue, unless the budget is spent.
   std::priority_queue<Pending> queue;
+  const bool spent = budget.nodes == 0;
   std::uint32_t at = 0;
   while (nodes_[at].count == 0) {
     const Pending left = pending(nodes_[at].first);
     const Pending right = pending(nodes_[at].first + 1);
     const bool leftFirst = right < left;
-    queue.push(leftFirst ? right : left);
+    if (!spent) {
+      queue.push(leftFirst ? right : left);
+    }
     at = leftFirst ? left.node : right.node;
   }
   search(nodes_[at].first, nodes_[at].count);
+  cut = spent;
   const double near = enough * enough;
   const std::size_t most = std::min(kNodeBudget, budget.nodes);
   std::size_t taken = 0;
@@ -288,7 +310,8 @@ bool NearestTriangle::lyingOn(const double point[3], const double* facing, doubl
       if (t > facingWay && others == nullptr) {
         continue;
       }
-      const double* c = &corners_[9 * t];
+      double c[9];
+      cornersOf(t, c);
       if (squaredToTriangle(point, c, c + 3, c + 6) <= limit) {
         ++inside;
         any = std::min(any, t);

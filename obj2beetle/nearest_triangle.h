@@ -27,13 +27,17 @@ struct SearchBudget {
 
 class NearestTriangle {
  public:
-  // `corners` holds nine coordinates per triangle: x, y, z of its three
-  // corners; the triangles are numbered from 0 in that order. Triangles
-  // with a coordinate that is not finite are never found.
+  // The triangles are those of `triangles`, numbered from 0 in that order:
+  // triangle record r has its three corners' point numbers at indices[3 r],
+  // indices[3 r + 1] and indices[3 r + 2], and point p its coordinates at
+  // points[dimensions p] on (2 or 3 of them; z is 0 for 2). The arrays are
+  // the caller's and must outlive the search. Triangles with a coordinate
+  // that is not finite are never found.
   // `searches` is about how many searches will follow: for a few, no tree
   // is built, and each search looks at every triangle (and finds the
   // nearest, unbounded).
-  NearestTriangle(std::vector<double> corners, std::size_t searches);
+  NearestTriangle(const float* points, int dimensions, const std::uint16_t* indices,
+                  const std::vector<std::uint32_t>& triangles, std::size_t searches);
 
   // The triangle nearest to `point` (the lowest numbered of those equally
   // near), or the first found within `enough` of it, and its distance from
@@ -70,7 +74,13 @@ class NearestTriangle {
   void build(std::size_t at, std::size_t first, std::size_t last,
              const std::vector<double>& centres);
 
-  std::vector<double> corners_;
+  // The corners of triangle t (numbered as above): x, y, z of each.
+  void cornersOf(std::uint32_t t, double c[9]) const;
+
+  const float* points_;
+  int dimensions_;
+  const std::uint16_t* indices_;
+  const std::vector<std::uint32_t>& triangles_;
   std::vector<std::uint32_t> order_;
   std::vector<Node> nodes_;
 };

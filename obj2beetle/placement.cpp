@@ -7,7 +7,6 @@
 // fit that is not sure, on twins that neither order nor place tells apart,
 // or on a search that was cut short, is in doubt.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -21,14 +20,23 @@ double squaredDistance(const double a[3], const double b[3]) {
   return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
 }
 
-// What makes two triangles alike for the search: the fit they are aligned
-// by, their positions in their orientation and their texture coordinates,
-// all by number, from the corner of the least position on.
-using Likeness = std::array<std::uint32_t, 7>;
+// What makes two triangles alike for the search: their positions in their
+// orientation and their texture coordinates, all by number (below 2^16
+// each), from the corner of the least position on, packed into 96 bits.
+// (Their positions give their part, and so the fit they are aligned by.)
+struct Likeness {
+  std::uint64_t high;
+  std::uint32_t low;
+  std::uint32_t triangle;
+  bool operator<(const Likeness& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+  bool same(const Likeness& other) const { return high == other.high && low == other.low; }
+};
 
-Likeness likenessOf(const ValueIndex& index, std::uint32_t fit, std::uint32_t f) {
-  std::uint32_t position[3];
-  std::uint32_t texture[3];
+Likeness likenessOf(const ValueIndex& index, std::uint32_t f) {
+  std::uint64_t position[3];
+  std::uint64_t texture[3];
   for (int k = 0; k < 3; ++k) {
     position[k] = index.ownPosition[index.mesh.positionIndices[3 * f + k]];
     texture[k] = index.ownTexture[index.mesh.attributeIndices[3 * f + k]];
@@ -40,13 +48,10 @@ Likeness likenessOf(const ValueIndex& index, std::uint32_t fit, std::uint32_t f)
       first = k;
     }
   }
-  Likeness likeness;
-  likeness[0] = fit;
-  for (int k = 0; k < 3; ++k) {
-    likeness[1 + k] = position[(first + k) % 3];
-    likeness[4 + k] = texture[(first + k) % 3];
-  }
-  return likeness;
+  const auto at = [first](const std::uint64_t* values, int k) { return values[(first + k) % 3]; };
+  return {
+      (at(position, 0) << 48) | (at(position, 1) << 32) | (at(position, 2) << 16) | at(texture, 0),
+      static_cast<std::uint32_t>((at(texture, 1) << 16) | at(texture, 2)), f};
 }
 
 }  // namespace
@@ -64,42 +69,31 @@ void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions&
     return;
   }
   // Identical triangles are looked up once: the rest sorted by likeness.
-  std::vector<std::pair<Likeness, std::uint32_t>> alike;
+  std::vector<Likeness> alike;
+  alike.reserve(rest.size());
   for (const std::uint32_t f : rest) {
-    const std::uint32_t use = fits.useOf[index.partOf[f]];
-    alike.emplace_back(likenessOf(index, use, f), f);
+    alike.push_back(likenessOf(index, f));
   }
   std::sort(alike.begin(), alike.end());
   std::size_t distinct = 0;
   for (std::size_t k = 0; k < alike.size(); ++k) {
-    distinct += k == 0 || alike[k].first != alike[k - 1].first ? 1 : 0;
+    distinct += k == 0 || !alike[k].same(alike[k - 1]) ? 1 : 0;
   }
 
-  // The usable template triangles' corners, and the texture coordinates of
-  // those that have three different ones.
-  std::vector<double> corners;
-  corners.reserve(9 * index.usable.size());
-  std::vector<double> textureCorners;
+  // The usable template triangles, and those of them that have three
+  // different texture coordinates, by their texture coordinates.
   std::vector<std::uint32_t> textured;
   for (const std::uint32_t t : index.usable) {
-    for (int k = 0; k < 3; ++k) {
-      double p[3];
-      index.templateCorner(t, k, p);
-      corners.insert(corners.end(), p, p + 3);
-    }
     if (index.templateTextureKey[t] != kNoKey) {
       textured.push_back(t);
-      for (int k = 0; k < 3; ++k) {
-        const float* uv = &from.texCoords[2 * from.attributeIndices[3 * t + k]];
-        textureCorners.insert(textureCorners.end(),
-                              {static_cast<double>(uv[0]), static_cast<double>(uv[1]), 0.0});
-      }
     }
   }
-  const NearestTriangle nearest(std::move(corners), distinct);
-  const NearestTriangle onTexture(std::move(textureCorners), distinct);
+  const NearestTriangle nearest(from.positions.get(), 3, from.positionIndices.get(), index.usable,
+                                distinct);
+  const NearestTriangle onTexture(from.texCoords.get(), 2, from.attributeIndices.get(), textured,
+                                  distinct);
   // Work in proportion to the input: beyond it, a search is cut short.
-  SearchBudget budget{64 * (index.usable.size() + distinct) + (std::size_t{1} << 20)};
+  SearchBudget budget{16 * (index.usable.size() + distinct) + (std::size_t{1} << 20)};
 
   const auto place = [&](std::uint32_t f) {
     const std::uint32_t use = fits.useOf[index.partOf[f]];
@@ -202,9 +196,9 @@ void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions&
   };
 
   for (std::size_t k = 0; k < alike.size(); ++k) {
-    const std::uint32_t f = alike[k].second;
-    if (k > 0 && alike[k].first == alike[k - 1].first) {
-      const std::uint32_t same = alike[k - 1].second;
+    const std::uint32_t f = alike[k].triangle;
+    if (k > 0 && alike[k].same(alike[k - 1])) {
+      const std::uint32_t same = alike[k - 1].triangle;
       decisions.match[f] = decisions.match[same];
       decisions.evidence[f] = decisions.evidence[same];
     } else {

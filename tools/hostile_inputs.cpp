@@ -119,6 +119,39 @@ GeneratedModel sliverFan(std::size_t count) {
   return model;
 }
 
+std::string facesAboveTheFanObj(std::size_t positions, std::size_t corners, std::size_t faces) {
+  std::string text;
+  for (std::size_t k = 0; k < positions; ++k) {
+    const double angle = 2 * kPi * static_cast<double>(k) / static_cast<double>(positions);
+    appendPosition(text, 1e-3 * std::cos(angle), 1e-3 * std::sin(angle), 1e-3);
+  }
+  std::size_t at = 0;
+  for (std::size_t face = 0; face < faces; ++face) {
+    const std::size_t stride = 1 + face % (positions > 2 ? positions - 2 : 1);
+    text += "f";
+    for (std::size_t k = 0; k < corners; ++k) {
+      text += " -";
+      text += std::to_string(positions - at % positions);
+      at += stride;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+GeneratedModel manyTriangles(std::size_t count) {
+  GeneratedModel model = makeTorus(256, 256);
+  const std::size_t own = model.triangles.size();
+  model.triangles.reserve(count);
+  for (std::size_t t = own; t < count; ++t) {
+    GeneratedTriangle copy = model.triangles[t % own];
+    copy.value = static_cast<std::uint32_t>(t);
+    model.triangles.push_back(copy);
+  }
+  model.triangles.resize(count);
+  return model;
+}
+
 std::string diskGridObj(std::size_t cells) {
   std::string text;
   const double side = 1.4 / static_cast<double>(cells);  // the square inside the circle

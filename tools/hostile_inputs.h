@@ -41,6 +41,17 @@ std::string trianglesInsideObj(std::size_t count);
 GeneratedModel sliverFan(std::size_t count);
 std::string diskGridObj(std::size_t cells);
 
+// Faces just above the centre of sliverFan's fan (radius 1e-3, z = 1e-3),
+// to go after the converter's OBJ text of it: `faces` faces of `corners`
+// corners each over a ring of `positions` new positions, each face going
+// round the ring by its own stride (so that their triangles differ), or,
+// with `stride` 1 and `positions` 3, `f a b c` over and over.
+std::string facesAboveTheFanObj(std::size_t positions, std::size_t corners, std::size_t faces);
+
+// A template of `count` triangles over a torus of 256 × 256 vertices: its
+// own triangles over and over, each with a value of its own.
+GeneratedModel manyTriangles(std::size_t count);
+
 // A template of 65,536 positions and `count` triangles whose keys, as a
 // hash table of the triangles' three position numbers multiplies and
 // shifts them, fall in one small run of its slots.
