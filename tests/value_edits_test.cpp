@@ -453,4 +453,20 @@ TEST(ValueEdits, AScaledModelCutIntoPiecesKeepsItsValues) {
   EXPECT_EQ(back.values, expected);
 }
 
+// New triangles that lie on a long template sliver, the first among 2,000
+// others that pass 6 away and whose boxes all hold it, their centres nearer
+// than the sliver's: each takes that sliver's value, found exactly, not one
+// passing by.
+TEST(ValueEdits, ATriangleOnASliverAmongManyTakesItsValue) {
+  const GeneratedModel slivers = sliversPassingBy(2000);
+  const WrittenBack back =
+      writeBack(slivers, convertedObj(encodeModel(slivers)) + onTheLastSliverObj());
+  ASSERT_EQ(back.values.size(), 2001u + 64);
+  for (std::size_t f = 2001; f < back.values.size(); ++f) {
+    EXPECT_EQ(back.values[f], 2000u) << "triangle " << f;
+    EXPECT_EQ(back.origins.evidence[f], Evidence::kLyingOn) << "triangle " << f;
+  }
+  EXPECT_EQ(back.origins.doubt, 0u) << back.said;
+}
+
 }  // namespace

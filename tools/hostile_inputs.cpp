@@ -139,6 +139,54 @@ std::string facesAboveTheFanObj(std::size_t positions, std::size_t corners, std:
   return text;
 }
 
+GeneratedModel sliversPassingBy(std::size_t count) {
+  GeneratedModel model;
+  const auto add = [&model](const double(&c)[3][3], std::size_t value) {
+    const auto first = static_cast<std::uint16_t>(model.vertices.size());
+    for (const auto& p : c) {
+      model.vertices.push_back(
+          vertexAt(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])));
+    }
+    const auto second = static_cast<std::uint16_t>(first + 1);
+    const auto third = static_cast<std::uint16_t>(first + 2);
+    model.triangles.push_back(
+        {{first, third, second}, {first, third, second}, static_cast<std::uint32_t>(value)});
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    // Round the origin, but off the axes, where a box would not hold it.
+    const double angle = kPi / 8 + kPi / 4 * static_cast<double>(k % 4) +
+                         kPi / 16 * static_cast<double>(k) / static_cast<double>(count);
+    const double q[3] = {6 * std::cos(angle), 6 * std::sin(angle), 0};
+    const double d[3] = {-std::sin(angle) * 70, std::cos(angle) * 70, 70};
+    const double c[3][3] = {{q[0] - d[0], q[1] - d[1], q[2] - d[2]},
+                            {q[0] + d[0], q[1] + d[1], q[2] + d[2]},
+                            {q[0] * 1.001, q[1] * 1.001, 0}};
+    add(c, k);
+  }
+  // Its centre far from the origin, so that it looks farther than the
+  // others to a search that goes by where the triangles' centres lie.
+  const double last[3][3] = {{-1, 0, 0}, {200, 0, 0}, {200, 0.01, 0}};
+  add(last, count);
+  return model;
+}
+
+std::string onTheLastSliverObj() {
+  std::string text;
+  appendPosition(text, -0.5, 0.00001, 0);
+  appendPosition(text, 0.5, 0.00001, 0);
+  appendPosition(text, 0, 0.00002, 0);
+  text += "f -3 -2 -1\n";
+  // Enough others on it, far along, that the searches go through a tree.
+  for (int k = 0; k < 63; ++k) {
+    const double x = 100 + k;
+    appendPosition(text, x - 0.2, 0.001, 0);
+    appendPosition(text, x + 0.2, 0.001, 0);
+    appendPosition(text, x, 0.002, 0);
+    text += "f -3 -2 -1\n";
+  }
+  return text;
+}
+
 GeneratedModel manyTriangles(std::size_t count) {
   GeneratedModel model = makeTorus(256, 256);
   const std::size_t own = model.triangles.size();

@@ -48,6 +48,14 @@ std::string diskGridObj(std::size_t cells);
 // with `stride` 1 and `positions` 3, `f a b c` over and over.
 std::string facesAboveTheFanObj(std::size_t positions, std::size_t corners, std::size_t faces);
 
+// A template of `count` long slivers that pass 6 from the origin, each
+// round it at its own angle and slanted so that its box holds the origin,
+// and, last, one sliver along x from just behind the origin (its value
+// `count`); and a new triangle on that sliver by the origin, then 63 new
+// ones on it far along, to go after the converter's OBJ text of it.
+GeneratedModel sliversPassingBy(std::size_t count);
+std::string onTheLastSliverObj();
+
 // A template of `count` triangles over a torus of 256 × 256 vertices: its
 // own triangles over and over, each with a value of its own.
 GeneratedModel manyTriangles(std::size_t count);

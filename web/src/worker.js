@@ -281,7 +281,12 @@ function writeBack(module, files, post) {
           report.status === 0 && !template
             ? "Written without a template: every triangle's value is 0 and the header holds " +
               'only its counts. Add the four files of the model it was made from to keep them.'
-            : undefined,
+            : report.status === 0 && report.values.doubt > 0
+              ? 'Values in doubt are those the files do not show for sure (parts that share ' +
+                "texture coordinates, a part whose move can't be pinned down): they may be " +
+                "wrong, so check them. Keeping the faces' order and the texture coordinates " +
+                'when editing keeps every value sure.'
+              : undefined,
         quiet: template
           ? `Written with ${withSlashes(template)} as the template.`
           : 'Written without a message.',

@@ -1428,7 +1428,7 @@ pageTest("OBJ files written back are obj2beetle's, with and without a template",
     ];
     expect(
       expected[5].messages.includes(' by their texture coordinates, ') &&
-        !expected[5].messages.includes('may be wrong'),
+        expected[5].messages.includes(', 0 in doubt\n'),
       `obj2beetle said ${JSON.stringify(expected[5].messages)} of the scaled ball`,
     );
     expect(
