@@ -335,7 +335,8 @@ WrittenBack writeBack(const GeneratedModel& from, const std::string& obj) {
   TestFileSystem files;
   putModelFiles(encodeModel(from), "old", files.files);
   files.files["car.obj"] = obj;
-  const Arguments argv({"obj2beetle", "car.obj", "new.inf", "old.inf"});
+  const std::vector<std::string> words = {"obj2beetle", "car.obj", "new.inf", "old.inf"};
+  const Arguments argv(words);
   std::ostringstream output;
   std::ostringstream errors;
   Report report(errors);
