@@ -20,6 +20,7 @@
 #include "model/whole_file.h"
 #include "startup/arguments.h"
 #include "tests/test_file_system.h"
+#include "tests/triangle_values.h"
 #include "tools/hostile_inputs.h"
 #include "tools/model_generator.h"
 
@@ -507,13 +508,7 @@ TEST_P(Values, FollowTheirTriangles) {
   files.files["car.obj"] = kTemplatePositions + c.faces;
   ASSERT_EQ(run({"car.obj", "new.inf", "old.inf"}), 0) << errors.str();
   EXPECT_EQ(errors.str(), c.message);
-  const std::string& tri = files.files["new.tri"];
-  std::vector<std::uint32_t> values;
-  for (std::size_t at = 12; at < tri.size(); at += 16) {
-    std::uint32_t cursor = static_cast<std::uint32_t>(at);
-    values.push_back(readU32(reinterpret_cast<const std::uint8_t*>(tri.data()), cursor));
-  }
-  EXPECT_EQ(values, c.values);
+  EXPECT_EQ(valuesOf(files.files["new.tri"]), c.values);
   EXPECT_EQ(files.files["new.inf"].substr(8), "tail");
 }
 
@@ -558,16 +553,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "coordinates, 0 by the faces' order, 1 split from one, 1 new one takes its "
                   "nearest's, 0 in doubt\n"}),
     [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
-
-// The values of the triangles of new.tri.
-std::vector<std::uint32_t> valuesOf(const std::string& tri) {
-  std::vector<std::uint32_t> values;
-  for (std::size_t at = 12; at < tri.size(); at += 16) {
-    std::uint32_t cursor = static_cast<std::uint32_t>(at);
-    values.push_back(readU32(reinterpret_cast<const std::uint8_t*>(tri.data()), cursor));
-  }
-  return values;
-}
 
 // Many template triangles equally near: the lowest numbered lends its value,
 // though the search does not look at them all.

@@ -20,6 +20,7 @@
 #include "obj2beetle/run.h"
 #include "startup/arguments.h"
 #include "tests/test_file_system.h"
+#include "tests/triangle_values.h"
 #include "tools/hostile_inputs.h"
 #include "tools/model_generator.h"
 
@@ -36,16 +37,6 @@ std::string convertedObj(const ModelFileBytes& set) {
   EXPECT_TRUE(openModel(io, "m.inf", mesh));
   mesh.writeObj(io, "m.obj");
   return memory.files["m.obj"];
-}
-
-// The values of the triangles of a .tri file.
-std::vector<std::uint32_t> valuesOf(const std::string& tri) {
-  std::vector<std::uint32_t> values;
-  for (std::size_t at = 12; at < tri.size(); at += 16) {
-    std::uint32_t cursor = static_cast<std::uint32_t>(at);
-    values.push_back(readU32(reinterpret_cast<const std::uint8_t*>(tri.data()), cursor));
-  }
-  return values;
 }
 
 // Turns p by `degrees` about the axis (x, y, z) through `centre`.
