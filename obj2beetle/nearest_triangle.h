@@ -3,9 +3,11 @@
 // splits them at the middle of the longest side of their centres' box), in
 // about log n steps for n triangles where the point is clear of most boxes.
 //
-// Two searches: the nearest triangle (best-first branch and bound: the
-// nodes nearest first, until no node left can hold a nearer triangle, or an
-// equally near one of a lower number), and the triangles lying within a
+// Two searches: the nearest triangle (best-first branch and bound, as in
+// Hjaltason and Samet, "Distance browsing in spatial databases", ACM TODS
+// 24(2), 1999: the nodes nearest first, until no node left can hold a
+// nearer triangle, or an equally near one of a lower number), and the
+// triangles lying within a
 // distance (every node whose box is that near, depth first; the lowest
 // numbered of those facing the way asked, else of all, so that the answer
 // is exact). Some sets leave many nodes that might hold the answer (a point
