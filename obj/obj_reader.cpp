@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "obj/float_text.h"
+#include "obj/windows_specials.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ bool readFloat(std::string_view token, float& value, std::string& what) {
     case FloatParse::kMalformed:
       break;
   }
+  if (readWindowsSpecial(token, value)) {
+    return true;
+  }
   what = "malformed number: " + quoted(token);
   return false;
 }
@@ -283,7 +287,7 @@ bool parseLine(const char* first, const char* last, std::size_t line, ObjData& d
   if (keyword == "vn") {
     return parseNumbers(tokens, "vn", 3, 0, data.normals, what);
   }
-  if (keyword == "f") {
+  if (keyword == "f" || keyword == "fo") {  // "fo", the old spelling of "f"
     const std::size_t start = data.corners.size();
     for (std::string_view token = tokens.next(); !token.empty(); token = tokens.next()) {
       ObjCorner corner;
@@ -321,10 +325,12 @@ void reserveForFaces(const std::string& text, ObjData& data) {
     while (at < lineEnd && isSpace(*at)) {
       ++at;
     }
-    if (lineEnd - at > 1 && at[0] == 'f' && isSpace(at[1])) {
+    // "f", or "fo", its old spelling.
+    const std::ptrdiff_t keyword = lineEnd - at > 1 && at[0] == 'f' && at[1] == 'o' ? 2 : 1;
+    if (lineEnd - at > keyword && at[0] == 'f' && isSpace(at[keyword])) {
       ++faces;
       bool inWord = false;
-      for (const char* c = at + 1; c < lineEnd && *c != '#'; ++c) {
+      for (const char* c = at + keyword; c < lineEnd && *c != '#'; ++c) {
         const bool word = !isSpace(*c) && *c != '\r';
         corners += word && !inWord ? 1 : 0;
         inWord = word;
@@ -384,9 +390,10 @@ bool readObj(const std::string& text, ObjData& data, ObjError& error) {
       next += *next == '\r' && next + 1 != end && next[1] == '\n' ? 2 : 1;
     }
     // A comment runs to the end of the line, and a '\' at its end is part
-    // of it.
+    // of it; a '#' in a number as old Windows programs print NaN and
+    // infinity ("-1.#IND00") starts none.
     const char* stop = at;
-    while (stop != lineEnd && *stop != '#') {
+    while (stop != lineEnd && (*stop != '#' || isWindowsSpecialHash(at, stop, lineEnd))) {
       ++stop;
     }
     if (stop == lineEnd && stop != at && stop[-1] == '\\') {

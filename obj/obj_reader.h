@@ -6,6 +6,7 @@
 //   vt u [v [w]]         a texture coordinate (v is 0 when absent)
 //   vn x y z             a normal
 //   f c c c ...          a face of three or more corners, each p, p/t, p//n
+//                        ("fo", its old spelling, is read as "f")
 //                        or p/t/n (p/ and p// are p alone, p/t/ is p/t,
 //                        as some writers put it); numbers count
 //                        from 1, or back from the last element read so far
@@ -17,8 +18,11 @@
 // before a line's end joins the next line to it (but not at the end of a
 // comment). Spaces and tabs separate. Numbers are an optional sign ('+' or
 // '-') and what std::from_chars reads for a float: exact (correctly rounded),
-// whatever the locale, "inf" and "nan" accepted; a value too small for the
-// floats is zero with its sign, one too large an error.
+// whatever the locale, "inf" and "nan" accepted, and NaN and infinity as
+// old Windows programs print them ("-1.#IND00", "1.#INF00", "1.#QNAN0" and
+// their rounded forms; see windows_specials.h), whose '#' starts no comment;
+// a value too small for the floats is zero with its sign, one too large an
+// error.
 //
 // The text is UTF-8 or ASCII, and a UTF-8 byte order mark at its start is
 // skipped; a UTF-16 or UTF-32 one, or a NUL byte anywhere, means it is no

@@ -55,6 +55,17 @@ inline std::vector<Dialect> objDialects() {
       {"Signs",
        "v +1.5 +0 -2\nv +inf 1 0\nv 0 +1e1 +0.0e+0\nvt +.5 -0\nvn 0 0 +1\nf 1/1/1 2/1/1 3/1/1\n",
        "v 1.5 0 -2\nv inf 1 0\nv 0 10 0\nvt 0.5 -0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n"},
+      // NaN and infinity as old Windows programs print them: in full, with
+      // a sign and padding digits, after %e, and rounded to few decimals;
+      // a '#' after "3." is a comment's.
+      {"WindowsSpecials",
+       "v 1.#IND -1.#IND 1.#INF\nv -1.#INF00 1.#QNAN0 -1.#SNAN\n"
+       "v 1.#INF00e+000 -1.#IND00E-001 +1.#QNAN\nvt 1.$ -1.#J\nvn 1.#IO 1.#QNB -1.#SO\n"
+       "v 1 -1.#R 3.#IND\nf 1 2 3\n",
+       "v nan -nan inf\nv -inf nan -nan\nv inf -nan nan\nvt nan -nan\nvn nan nan -nan\n"
+       "v 1 -nan 3\nf 1 2 3\n"},
+      {"OldFaceSpelling", "v 0 0 0\nv 1 0 0\nv 0 1 0\nfo 1 2 3\nfo\t3 2 1\n",
+       "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 1\n"},
       // Below half the smallest subnormal (2^-150, 7.00649...e-46) a value
       // is zero with its sign; above it, the smallest subnormal.
       {"BelowTheFloats", "v 1e-50 -1e-50 7.0064e-46\nv -1e-99999 7.0065e-46 0\nv 1 1 1\nf 1 2 3\n",
