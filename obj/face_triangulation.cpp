@@ -7,6 +7,7 @@
 #include "obj/plane_point.h"
 #include "obj/polygon_triangulation.h"
 #include "obj/simple_polygon.h"
+#include "obj/weakly_simple.h"
 
 namespace {
 
@@ -112,7 +113,9 @@ bool triangulateFace(const std::vector<float>& positions, const ObjCorner* corne
     return true;
   }
   std::vector<std::uint32_t> cut;
-  if (!isSimplePolygon(projected) || !triangulateSimplePolygon(projected, cut)) {
+  const bool covered = isSimplePolygon(projected) ? triangulateSimplePolygon(projected, cut)
+                                                  : triangulateWeaklySimple(projected, cut);
+  if (!covered) {
     fan(corners, count, triangles);
     return false;
   }

@@ -7,10 +7,16 @@
 // the other two, and every decision after it is exact (see plane_point.h).
 // A strictly convex face is a fan from its first corner; any other simple
 // face (a concave one, or one with corners on the line of others) is cut
-// into triangles by a sweep (see polygon_triangulation.h). Every triangle
-// keeps the face's winding, so all of them face the way the face does.
+// into triangles by a sweep (see polygon_triangulation.h), and a face whose
+// boundary comes back to points it passed without crossing itself (a hole
+// joined to its outline by an edge drawn twice, a corner repeated) is cut
+// as the region it bounds, with triangles of no area where it met itself
+// (see weakly_simple.h). Every triangle keeps the face's winding, so all of
+// them face the way the face does, and a face of n corners is n - 2
+// triangles.
 //
-// A face that crosses or touches itself, or that has no area, cannot be
+// A face that crosses itself, winds round a point twice, touches itself
+// where weakly_simple.h does not cover it, or has no area, cannot be
 // covered that way: it becomes the fan from its first corner, and the call
 // says so. So does one with a coordinate that is not finite.
 #pragma once

@@ -299,12 +299,15 @@ bool triangulateMonotone(const SweepEdges& edges, const std::vector<std::uint32_
 
 bool triangulateSimplePolygon(const std::vector<PlanePoint>& corners,
                               std::vector<std::uint32_t>& triangles) {
-  const std::size_t n = corners.size();
-  const SweepEdges edges(corners);
+  return triangulateRegion(SweepEdges(corners), triangles);
+}
+
+bool triangulateRegion(const SweepEdges& edges, std::vector<std::uint32_t>& triangles) {
+  const std::size_t n = edges.size();
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&corners](std::uint32_t a, std::uint32_t b) {
-    return comesBefore(corners[a], corners[b]);
+  std::sort(order.begin(), order.end(), [&edges](std::uint32_t a, std::uint32_t b) {
+    return comesBefore(edges.corner(a), edges.corner(b));
   });
   std::vector<Diagonal> diagonals;
   if (!monotoneDiagonals(edges, order, diagonals)) {

@@ -17,3 +17,10 @@
 // nothing, when the polygon was not simple after all.
 bool triangulateSimplePolygon(const std::vector<PlanePoint>& corners,
                               std::vector<std::uint32_t>& triangles);
+
+class SweepEdges;
+
+// The same for loops that bound a region (see boundRegion): an outline or
+// several, and holes, the inside on the left of each edge. A region of n
+// corners and h holes in all becomes n + 2 h - 2 triangles per outline.
+bool triangulateRegion(const SweepEdges& loops, std::vector<std::uint32_t>& triangles);

@@ -7,32 +7,38 @@
 
 #include "obj/sweep_edges.h"
 
+namespace {
+
 // A line sweeps the corners in their order (comesBefore) and keeps the edges
 // it crosses, from left to right. Two edges that meet are neighbours in that
 // order at some time before the first point where any two meet, so it is
 // enough to test each pair of edges that become neighbours: when an edge
 // joins, and when one leaves and closes the gap. A corner that lies on an
 // edge crossing the line there is found when the corner's edges join.
-bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
-  const std::size_t n = corners.size();
+//
+// With `winding`, each edge in the sweep also carries how many times the
+// boundary winds round the points just right of it: one more than left of
+// it for an edge that runs down (a counter-clockwise outline's left side),
+// one less for one that runs up; every such number must be 0 or 1.
+bool sweepIsClear(const SweepEdges& edges, bool winding) {
+  const std::size_t n = edges.size();
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&corners](std::uint32_t a, std::uint32_t b) {
-    return comesBefore(corners[a], corners[b]);
+  std::sort(order.begin(), order.end(), [&edges](std::uint32_t a, std::uint32_t b) {
+    return comesBefore(edges.corner(a), edges.corner(b));
   });
   for (std::size_t k = 1; k < n; ++k) {
-    if (samePoint(corners[order[k - 1]], corners[order[k]])) {
+    if (samePoint(edges.corner(order[k - 1]), edges.corner(order[k]))) {
       return false;
     }
   }
-  const SweepEdges edges(corners);
   // An edge that goes back along the one before it: both ends of the two
   // lie on one line on the same side of the corner between them.
   for (std::uint32_t k = 0; k < n; ++k) {
-    const std::uint32_t a = edges.previous(k);
-    const std::uint32_t c = edges.next(k);
-    if (orientation(corners[a], corners[k], corners[c]) == 0 &&
-        comesBefore(corners[a], corners[k]) == comesBefore(corners[c], corners[k])) {
+    const PlanePoint& a = edges.corner(edges.previous(k));
+    const PlanePoint& b = edges.corner(k);
+    const PlanePoint& c = edges.corner(edges.next(k));
+    if (orientation(a, b, c) == 0 && comesBefore(a, b) == comesBefore(c, b)) {
       return false;
     }
   }
@@ -48,8 +54,10 @@ bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
     if (edges.next(e) == f || edges.next(f) == e) {
       return false;
     }
-    return segmentsMeet(corners[e], corners[edges.next(e)], corners[f], corners[edges.next(f)]);
+    return segmentsMeet(edges.corner(e), edges.corner(edges.next(e)), edges.corner(f),
+                        edges.corner(edges.next(f)));
   };
+  std::vector<int> rightOf(winding ? n : 0, 0);
   for (const std::uint32_t k : order) {
     const std::uint32_t atK[2] = {edges.previous(k), k};
     for (const std::uint32_t edge : atK) {
@@ -67,6 +75,7 @@ bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
     if (at != status.end() && edges.side(*at, k) == 0) {
       return false;
     }
+    Status::iterator leftmost = status.end();
     for (const std::uint32_t edge : atK) {
       if (edges.top(edge) != k) {
         continue;
@@ -82,7 +91,29 @@ bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
       if (std::next(joined) != status.end() && meet(joined, std::next(joined))) {
         return false;
       }
+      if (leftmost == status.end() || std::next(joined) == leftmost) {
+        leftmost = joined;
+      }
+    }
+    // The edges that began here follow each other in the sweep: the
+    // windings right of them, from the left.
+    for (Status::iterator e = leftmost; winding && e != status.end() && edges.top(*e) == k; ++e) {
+      const int left = e == status.begin() ? 0 : rightOf[*std::prev(e)];
+      rightOf[*e] = left + (edges.top(*e) == *e ? 1 : -1);
+      if (rightOf[*e] != 0 && rightOf[*e] != 1) {
+        return false;
+      }
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
+  return sweepIsClear(SweepEdges(corners), false);
+}
+
+bool boundRegion(const SweepEdges& loops) {
+  return sweepIsClear(loops, true);
 }

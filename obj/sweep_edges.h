@@ -1,6 +1,8 @@
 // The edges of a polygon as a line sweeping the plane (in the order of
-// comesBefore) meets them: edge e runs from corner e to corner e + 1 (the
-// last back to the first), from its top (the end met first) to its bottom.
+// comesBefore) meets them: edge e runs from corner e to the corner after it
+// round its boundary, from its top (the end met first) to its bottom. The
+// boundary is one loop of all the corners in their order, or several loops
+// (an outline and its holes), each corner's next and previous given.
 //
 // The edges that the line crosses at a time, none crossing another, stand in
 // an order from left to right, which EdgeOrder gives to a std::set: between
@@ -10,19 +12,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "obj/plane_point.h"
 
 class SweepEdges {
  public:
+  // One loop: the corners in their order.
   explicit SweepEdges(const std::vector<PlanePoint>& corners) : corners_(corners) {}
+  // Loops: `next` and `previous` give each corner's neighbours round its own.
+  SweepEdges(const std::vector<PlanePoint>& corners, std::vector<std::uint32_t> next,
+             std::vector<std::uint32_t> previous)
+      : corners_(corners), next_(std::move(next)), previous_(std::move(previous)) {}
 
   std::size_t size() const { return corners_.size(); }
   const PlanePoint& corner(std::uint32_t k) const { return corners_[k]; }
-  std::uint32_t next(std::uint32_t k) const { return k + 1 == corners_.size() ? 0 : k + 1; }
+  std::uint32_t next(std::uint32_t k) const {
+    return !next_.empty() ? next_[k] : k + 1 == corners_.size() ? 0 : k + 1;
+  }
   std::uint32_t previous(std::uint32_t k) const {
-    return k == 0 ? static_cast<std::uint32_t>(corners_.size() - 1) : k - 1;
+    return !previous_.empty() ? previous_[k]
+           : k == 0           ? static_cast<std::uint32_t>(corners_.size() - 1)
+                              : k - 1;
   }
   std::uint32_t top(std::uint32_t edge) const {
     return comesBefore(corners_[edge], corners_[next(edge)]) ? edge : next(edge);
@@ -39,6 +51,8 @@ class SweepEdges {
 
  private:
   const std::vector<PlanePoint>& corners_;
+  std::vector<std::uint32_t> next_;  // empty for one loop
+  std::vector<std::uint32_t> previous_;
 };
 
 // A corner, as a key that the edges are compared with.

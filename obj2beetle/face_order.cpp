@@ -46,6 +46,12 @@ void pairGap(const ValueIndex& index, const std::vector<std::uint32_t>& gap,
     }
     return;
   }
+  // Without a key on the new side, that would pair them all in their order,
+  // which only as many on both sides allows (above).
+  if (std::none_of(gap.begin(), gap.end(),
+                   [&index](std::uint32_t f) { return index.newTextureKey[f] != kNoKey; })) {
+    return;
+  }
   // By key: (key, place in the walk) on each side, sorted, so that the
   // copies of one key follow each other in their order. The new triangles
   // without a key go with the template triangles whose key no new triangle

@@ -17,6 +17,9 @@ std::vector<double> offPlane(const ValueIndex& index, FitOf fitOf) {
   std::vector<double> off(index.partCount, 0);
   for (std::uint32_t f = 0; f < index.mesh.faceCount; ++f) {
     const ConsensusFit& fit = fitOf(index.partOf[f]);
+    if (!fit.found || fit.rank != 2) {  // only a plane's fit needs it
+      continue;
+    }
     double& most = off[index.partOf[f]];
     for (int k = 0; k < 3; ++k) {
       double p[3];

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <sstream>
 #include <utility>
+#include <vector>
+
+#include "tools/hostile_inputs.h"
 
 namespace {
 
@@ -138,13 +142,29 @@ TEST_P(Faces, AreCoveredAsDrawn) {
   if (c.fanned != 0) {
     return;
   }
+  // n - 2 triangles for a face of n corners.
+  const std::string corners = c.obj.substr(c.obj.rfind("f ") + 1);
+  std::size_t n = 0;
+  std::istringstream words(corners);
+  for (std::string word; words >> word;) {
+    ++n;
+  }
+  EXPECT_EQ(mesh.faceCount, n - 2);
   double area = 0;
   for (std::size_t f = 0; f < mesh.faceCount; ++f) {
-    const Vec a = positionOf(mesh, mesh.positionIndices[3 * f]);
-    const Vec b = positionOf(mesh, mesh.positionIndices[3 * f + 2]);
-    const Vec cc = positionOf(mesh, mesh.positionIndices[3 * f + 1]);
+    const std::uint16_t* p = &mesh.positionIndices[3 * f];
+    const Vec a = positionOf(mesh, p[0]);
+    const Vec b = positionOf(mesh, p[2]);
+    const Vec cc = positionOf(mesh, p[1]);
     const double facing = dot(cross(minus(b, a), minus(cc, a)), c.normal);
-    EXPECT_GT(facing, 0) << "triangle " << f << " faces the other way or has no area";
+    // Where the boundary comes back to a point, the triangles that join its
+    // two visits have them both as corners, and no area.
+    const bool joins = p[0] == p[1] || p[1] == p[2] || p[0] == p[2];
+    if (joins) {
+      EXPECT_EQ(facing, 0) << "triangle " << f;
+    } else {
+      EXPECT_GT(facing, 0) << "triangle " << f << " faces the other way or has no area";
+    }
     area += facing / 2;
   }
   EXPECT_NEAR(area, c.area, 1e-6);
@@ -159,7 +179,7 @@ std::string face(const char* positions, const char* corners) {
 // (u and v the axes after it, in turn), written with three decimals as an
 // editor writes them; at least eight lines, so that a face after them is on
 // line 9.
-std::string onPlane(std::initializer_list<std::pair<double, double>> corners, int axis, double a,
+std::string onPlane(const std::vector<std::pair<double, double>>& corners, int axis, double a,
                     double b) {
   std::string text;
   for (const auto& [u, v] : corners) {
@@ -188,6 +208,15 @@ const std::initializer_list<std::pair<double, double>> kComb = {
     {0, 0},       {2000, 0},    {3000, 0},    {5000, 0},    {5000, 3000},
     {4000, 3000}, {4000, 1000}, {3000, 1000}, {3000, 3000}, {2000, 3000},
     {2000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}};
+
+// The keyhole's corners as a face's.
+std::string keyholeCorners() {
+  std::string text;
+  for (const std::size_t corner : keyholeFace().corners) {
+    text += (text.empty() ? "" : " ") + std::to_string(corner);
+  }
+  return text;
+}
 
 const char kNotch[] = "v 0 0 0\nv 2 1 0\nv 0 2 0\nv 0.5 1 0\nv 9 9 9\nv 9 9 9\nv 9 9 9\nv 9 9 9\n";
 const char kL[] = "v 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 2 0\nv 0 2 0\nv 9 9 9\nv 9 9 9\n";
@@ -260,6 +289,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 0, 0},
                  11e6,
                  0},
+        // A ring whose hole is joined to its outline by an edge drawn there
+        // and back, flat and tilted, and an L with a corner written twice.
+        FaceCase{"KeyholeRing",
+                 face(onPlane(keyholeFace().points, 2, 0, 0).c_str(), keyholeCorners().c_str()),
+                 {0, 0, 1},
+                 192,
+                 0},
+        FaceCase{
+            "KeyholeRingTilted",
+            face(onPlane(keyholeFace().points, 2, 0.25, 0.5).c_str(), keyholeCorners().c_str()),
+            {0, 0, 1},
+            192,
+            0},
+        FaceCase{
+            "KeyholeRingAlongY",
+            face(onPlane(keyholeFace().points, 1, 0.3, -0.4).c_str(), keyholeCorners().c_str()),
+            {0, 1, 0},
+            192,
+            0},
+        FaceCase{"LWithACornerWrittenTwice", face(kL, "1 2 3 4 4 5 6"), {0, 0, 1}, 3, 0},
         // A bow-tie crosses itself; a face on one line has no area.
         FaceCase{"SelfIntersectingBowTie", face(kL, "1 2 4 3"), {0, 0, 1}, 0, 1},
         FaceCase{"NoArea",

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -131,77 +134,95 @@ TEST(SimplePolygon, AgreesWithTestingEveryPair) {
   EXPECT_GT(simple, 1000);
 }
 
-// A random simple polygon: the boundary of cells on a grid of `size`,
-// grown one by one from a first, every step along the boundary a corner (so
-// that most corners lie on the line of their neighbours), sheared by whole
-// numbers so that not every edge runs along an axis. Shapes whose boundary
-// comes by a point twice (cells that touch only at a corner) are drawn
-// again.
+// Cells on a grid of `size` (cell (x, y) the square from corner (x, y) to
+// (x + 1, y + 1), inside a margin of one empty cell), grown one by one from
+// a first.
+using Cells = std::vector<std::vector<bool>>;
+
+Cells randomCells(std::mt19937& random, int size) {
+  Cells cell(size + 2, std::vector<bool>(size + 2, false));
+  const int cells = 1 + static_cast<int>(random() % (size * size / 2 + 1));
+  cell[1 + random() % size][1 + random() % size] = true;
+  for (int grown = 1; grown < cells;) {
+    const int x = 1 + static_cast<int>(random() % size);
+    const int y = 1 + static_cast<int>(random() % size);
+    if (!cell[x][y] && (cell[x - 1][y] || cell[x + 1][y] || cell[x][y - 1] || cell[x][y + 1])) {
+      cell[x][y] = true;
+      ++grown;
+    }
+  }
+  return cell;
+}
+
+// The boundary of the cells, counter-clockwise, every step along it a
+// corner (so that most corners lie on the line of their neighbours); empty
+// when it comes by a point twice (cells that touch only at a corner).
+std::vector<PlanePoint> boundaryOf(const Cells& cell, int size) {
+  // The walk keeps the cells on its left, from the lower left corner of the
+  // first cell of the lowest row, going along +x.
+  int x = 0;
+  int y = 0;
+  for (int cy = size; cy >= 1; --cy) {
+    for (int cx = size; cx >= 1; --cx) {
+      if (cell[cx][cy]) {
+        x = cx;
+        y = cy;
+      }
+    }
+  }
+  // The cells left and right ahead of a point, going along (dx, dy).
+  const auto boundaryAhead = [&cell](int px, int py, int dx, int dy) {
+    const int leftX = dx == 1 || dy == -1 ? px : px - 1;
+    const int leftY = dx == 1 || dy == 1 ? py : py - 1;
+    const int rightX = dx == 1 || dy == 1 ? px : px - 1;
+    const int rightY = dx == -1 || dy == 1 ? py : py - 1;
+    return cell[leftX][leftY] && !cell[rightX][rightY];
+  };
+  const int startX = x;
+  const int startY = y;
+  int dx = 1;
+  int dy = 0;
+  std::vector<PlanePoint> boundary;
+  do {
+    boundary.push_back({static_cast<float>(x), static_cast<float>(y)});
+    x += dx;
+    y += dy;
+    const int turns[3][2] = {{-dy, dx}, {dx, dy}, {dy, -dx}};  // left, on, right
+    for (const auto& turn : turns) {
+      if (boundaryAhead(x, y, turn[0], turn[1])) {
+        dx = turn[0];
+        dy = turn[1];
+        break;
+      }
+    }
+  } while (x != startX || y != startY);
+  std::vector<PlanePoint> sorted = boundary;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const PlanePoint& a, const PlanePoint& b) { return comesBefore(a, b); });
+  if (std::adjacent_find(sorted.begin(), sorted.end(), samePoint) != sorted.end()) {
+    return {};
+  }
+  return boundary;
+}
+
+// Sheared by whole numbers, so that not every edge runs along an axis.
+void shear(std::mt19937& random, std::vector<PlanePoint>& points) {
+  const float shearX = static_cast<float>(static_cast<int>(random() % 5) - 2);
+  const float shearY = static_cast<float>(static_cast<int>(random() % 3) - 1);
+  for (PlanePoint& p : points) {
+    p.x += shearX * p.y;
+    p.y += shearY * p.x;
+  }
+}
+
+// A random simple polygon: the boundary of random cells, sheared.
 std::vector<PlanePoint> randomPolygon(std::mt19937& random, int size) {
   for (;;) {
-    std::vector<std::vector<bool>> cell(size + 2, std::vector<bool>(size + 2, false));
-    const int cells = 1 + static_cast<int>(random() % (size * size / 2 + 1));
-    cell[1 + random() % size][1 + random() % size] = true;
-    for (int grown = 1; grown < cells;) {
-      const int x = 1 + static_cast<int>(random() % size);
-      const int y = 1 + static_cast<int>(random() % size);
-      if (!cell[x][y] && (cell[x - 1][y] || cell[x + 1][y] || cell[x][y - 1] || cell[x][y + 1])) {
-        cell[x][y] = true;
-        ++grown;
-      }
+    std::vector<PlanePoint> boundary = boundaryOf(randomCells(random, size), size);
+    if (!boundary.empty()) {
+      shear(random, boundary);
+      return boundary;
     }
-    // Cell (x, y) is the square from corner (x, y) to (x + 1, y + 1). The
-    // walk keeps the cells on its left, from the lower left corner of the
-    // first cell of the lowest row, going along +x.
-    int x = 0;
-    int y = 0;
-    for (int cy = size; cy >= 1; --cy) {
-      for (int cx = size; cx >= 1; --cx) {
-        if (cell[cx][cy]) {
-          x = cx;
-          y = cy;
-        }
-      }
-    }
-    // The cells left and right ahead of a point, going along (dx, dy).
-    const auto boundaryAhead = [&cell](int px, int py, int dx, int dy) {
-      const int leftX = dx == 1 || dy == -1 ? px : px - 1;
-      const int leftY = dx == 1 || dy == 1 ? py : py - 1;
-      const int rightX = dx == 1 || dy == 1 ? px : px - 1;
-      const int rightY = dx == -1 || dy == 1 ? py : py - 1;
-      return cell[leftX][leftY] && !cell[rightX][rightY];
-    };
-    const int startX = x;
-    const int startY = y;
-    int dx = 1;
-    int dy = 0;
-    std::vector<PlanePoint> boundary;
-    do {
-      boundary.push_back({static_cast<float>(x), static_cast<float>(y)});
-      x += dx;
-      y += dy;
-      const int turns[3][2] = {{-dy, dx}, {dx, dy}, {dy, -dx}};  // left, on, right
-      for (const auto& turn : turns) {
-        if (boundaryAhead(x, y, turn[0], turn[1])) {
-          dx = turn[0];
-          dy = turn[1];
-          break;
-        }
-      }
-    } while (x != startX || y != startY);
-    std::vector<PlanePoint> sorted = boundary;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const PlanePoint& a, const PlanePoint& b) { return comesBefore(a, b); });
-    if (std::adjacent_find(sorted.begin(), sorted.end(), samePoint) != sorted.end()) {
-      continue;
-    }
-    const float shearX = static_cast<float>(static_cast<int>(random() % 5) - 2);
-    const float shearY = static_cast<float>(static_cast<int>(random() % 3) - 1);
-    for (PlanePoint& p : boundary) {
-      p.x += shearX * p.y;
-      p.y += shearY * p.x;
-    }
-    return boundary;
   }
 }
 
@@ -217,90 +238,204 @@ struct Plane {
   float b;
 };
 
-// The triangles of every face cover it, face its way, and join along its
+// Triangulates a face of the plane drawn either way round, from any corner,
+// at some scale and place, in the grid's plane and in a random one, and
+// checks that its triangles cover it, face its way, and join along its
 // edges: each edge of the face is an edge of one triangle, the same way
 // round, and every other edge of a triangle is one of another triangle the
 // other way round. Seen in the face's own plane, the triangles' areas add
 // up to the face's. A face in a plane that leans less than 45 degrees from
-// its grid is cut as the same face in the grid's plane.
-TEST(FaceTriangulation, CoversRandomFacesInAnyPlane) {
-  std::mt19937 random(5);
+// its grid is cut as the same face in the grid's plane. `point` numbers the
+// corners' points (a corner written twice has one number twice); the
+// triangles that join two corners at one point have no area and take part
+// in no edge.
+void expectCoveredInAnyPlane(std::mt19937& random, const std::vector<PlanePoint>& grid,
+                             const std::vector<std::uint32_t>& point, int trial) {
   std::uniform_int_distribution<int> slope(-4000, 4000);
-  for (int trial = 0; trial < 3000; ++trial) {
-    const std::vector<PlanePoint> grid = randomPolygon(random, 3 + static_cast<int>(random() % 5));
-    const std::size_t n = grid.size();
-    // Drawn either way round, from any corner, at some scale and place.
-    std::vector<PlanePoint> face(n);
-    const bool backwards = random() % 2 == 0;
-    const std::size_t from = random() % n;
-    const float scale = std::ldexp(1.0f, static_cast<int>(random() % 21) - 10);
-    const float offset = static_cast<float>(static_cast<int>(random() % 200) - 100);
-    for (std::size_t k = 0; k < n; ++k) {
-      const PlanePoint& p = grid[(from + (backwards ? n - k : k)) % n];
-      face[k] = {p.x * scale + offset, p.y * scale - offset};
-    }
-    Wide faceArea = 0;
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-      faceArea += doubleArea(face[0], face[k], face[k + 1]);
-    }
-    const int sense = faceArea > 0 ? 1 : -1;
+  const std::size_t n = grid.size();
+  std::vector<PlanePoint> face(n);
+  std::vector<std::uint32_t> number(n);
+  const bool backwards = random() % 2 == 0;
+  const std::size_t from = random() % n;
+  const float scale = std::ldexp(1.0f, static_cast<int>(random() % 21) - 10);
+  const float offset = static_cast<float>(static_cast<int>(random() % 200) - 100);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t at = (from + (backwards ? n - k : k)) % n;
+    face[k] = {grid[at].x * scale + offset, grid[at].y * scale - offset};
+    number[k] = point[at];
+  }
+  Wide faceArea = 0;
+  for (std::size_t k = 1; k + 1 < n; ++k) {
+    faceArea += doubleArea(face[0], face[k], face[k + 1]);
+  }
+  const int sense = faceArea > 0 ? 1 : -1;
 
-    std::vector<ObjCorner> corners(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      corners[k].position = static_cast<std::uint32_t>(k + 1);
+  std::uint32_t points = 0;
+  for (const std::uint32_t p : number) {
+    points = std::max(points, p + 1);
+  }
+  std::vector<PlanePoint> at(points);
+  for (std::size_t k = 0; k < n; ++k) {
+    at[number[k]] = face[k];
+  }
+  std::vector<ObjCorner> corners(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    corners[k].position = number[k] + 1;
+  }
+  const auto cut = [&](const Plane& plane) {
+    std::vector<float> positions(3 * points);
+    for (std::size_t k = 0; k < points; ++k) {
+      const float third = static_cast<float>(plane.a * static_cast<double>(at[k].x) +
+                                             plane.b * static_cast<double>(at[k].y));
+      const int u = (plane.normalAxis + 1) % 3;
+      const int v = (plane.normalAxis + 2) % 3;
+      positions[3 * k + u] = at[k].x;
+      positions[3 * k + v] = at[k].y;
+      positions[3 * k + plane.normalAxis] = third;
     }
-    const auto cut = [&](const Plane& plane) {
-      std::vector<float> positions(3 * n);
-      for (std::size_t k = 0; k < n; ++k) {
-        const float third = static_cast<float>(plane.a * static_cast<double>(face[k].x) +
-                                               plane.b * static_cast<double>(face[k].y));
-        const int u = (plane.normalAxis + 1) % 3;
-        const int v = (plane.normalAxis + 2) % 3;
-        positions[3 * k + u] = face[k].x;
-        positions[3 * k + v] = face[k].y;
-        positions[3 * k + plane.normalAxis] = third;
-      }
-      std::vector<ObjCorner> triangles;
-      EXPECT_TRUE(triangulateFace(positions, corners.data(), n, triangles)) << "trial " << trial;
-      return triangles;
-    };
-    const Plane flat = {2, 0.0f, 0.0f};
-    const std::vector<ObjCorner> inGrid = cut(flat);
-    const Plane plane = {static_cast<int>(random() % 3), slope(random) / 1000.0f,
-                         slope(random) / 1000.0f};
-    const std::vector<ObjCorner> tilted = cut(plane);
-    if (std::fabs(plane.a) < 1 && std::fabs(plane.b) < 1) {
-      ASSERT_EQ(tilted.size(), inGrid.size());
-      for (std::size_t k = 0; k < tilted.size(); ++k) {
-        ASSERT_EQ(tilted[k].position, inGrid[k].position) << "trial " << trial;
-      }
-    }
-    for (const std::vector<ObjCorner>* triangles : {&inGrid, &tilted}) {
-      ASSERT_EQ(triangles->size(), 3 * (n - 2)) << "trial " << trial;
-      Wide covered = 0;
-      std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
-      for (std::size_t t = 0; t < triangles->size(); t += 3) {
-        const std::uint32_t k[3] = {(*triangles)[t].position - 1, (*triangles)[t + 1].position - 1,
-                                    (*triangles)[t + 2].position - 1};
-        const Wide area = doubleArea(face[k[0]], face[k[1]], face[k[2]]);
-        // Corners on one line of the grid may be a triangle of the tilted
-        // face (its third coordinate rounded off that line), never one
-        // turned against the face.
-        ASSERT_GE(area * sense, 0) << "trial " << trial << ": a triangle faces the other way";
-        covered += area * sense;
-        for (int e = 0; e < 3; ++e) {
-          ++edges[{k[e], k[(e + 1) % 3]}];
-        }
-      }
-      ASSERT_TRUE(covered == faceArea * sense) << "trial " << trial << ": not covered exactly";
-      for (const auto& [edge, uses] : edges) {
-        const bool ofTheFace = edge.second == (edge.first + 1) % n;
-        const auto back = edges.find({edge.second, edge.first});
-        ASSERT_EQ(uses, 1) << "trial " << trial;
-        ASSERT_EQ(back != edges.end(), !ofTheFace) << "trial " << trial;
-      }
+    std::vector<ObjCorner> triangles;
+    EXPECT_TRUE(triangulateFace(positions, corners.data(), n, triangles)) << "trial " << trial;
+    return triangles;
+  };
+  const Plane flat = {2, 0.0f, 0.0f};
+  const std::vector<ObjCorner> inGrid = cut(flat);
+  const Plane plane = {static_cast<int>(random() % 3), slope(random) / 1000.0f,
+                       slope(random) / 1000.0f};
+  const std::vector<ObjCorner> tilted = cut(plane);
+  if (std::fabs(plane.a) < 1 && std::fabs(plane.b) < 1) {
+    ASSERT_EQ(tilted.size(), inGrid.size());
+    for (std::size_t k = 0; k < tilted.size(); ++k) {
+      ASSERT_EQ(tilted[k].position, inGrid[k].position) << "trial " << trial;
     }
   }
+  for (const std::vector<ObjCorner>* triangles : {&inGrid, &tilted}) {
+    ASSERT_EQ(triangles->size(), 3 * (n - 2)) << "trial " << trial;
+    Wide covered = 0;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
+    for (std::size_t t = 0; t < triangles->size(); t += 3) {
+      const std::uint32_t k[3] = {(*triangles)[t].position - 1, (*triangles)[t + 1].position - 1,
+                                  (*triangles)[t + 2].position - 1};
+      const Wide area = doubleArea(at[k[0]], at[k[1]], at[k[2]]);
+      // Corners on one line of the grid may be a triangle of the tilted
+      // face (its third coordinate rounded off that line), never one
+      // turned against the face.
+      ASSERT_GE(area * sense, 0) << "trial " << trial << ": a triangle faces the other way";
+      covered += area * sense;
+      if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) {
+        ASSERT_EQ(area, 0) << "trial " << trial;
+        continue;
+      }
+      for (int e = 0; e < 3; ++e) {
+        ++edges[{k[e], k[(e + 1) % 3]}];
+      }
+    }
+    ASSERT_TRUE(covered == faceArea * sense) << "trial " << trial << ": not covered exactly";
+    // The edges of the face's boundary: those drawn there and back (a
+    // hole's joining edge) bound nothing, and are inside like any other.
+    std::set<std::pair<std::uint32_t, std::uint32_t>> drawn;
+    for (std::size_t k = 0; k < n; ++k) {
+      drawn.insert({number[k], number[(k + 1) % n]});
+    }
+    std::set<std::pair<std::uint32_t, std::uint32_t>> boundary;
+    for (const auto& [a, b] : drawn) {
+      if (a != b && drawn.count({b, a}) == 0) {
+        boundary.insert({a, b});
+      }
+    }
+    for (const auto& [edge, uses] : edges) {
+      const auto back = edges.find({edge.second, edge.first});
+      ASSERT_EQ(uses, 1) << "trial " << trial;
+      ASSERT_EQ(back != edges.end(), boundary.count(edge) == 0) << "trial " << trial;
+    }
+    for (const auto& edge : boundary) {
+      ASSERT_EQ(edges.count(edge), 1u) << "trial " << trial << ": an edge of the face is uncovered";
+    }
+  }
+}
+
+TEST(FaceTriangulation, CoversRandomFacesInAnyPlane) {
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 3000; ++trial) {
+    const std::vector<PlanePoint> grid = randomPolygon(random, 3 + static_cast<int>(random() % 5));
+    std::vector<std::uint32_t> point(grid.size());
+    std::iota(point.begin(), point.end(), 0u);
+    expectCoveredInAnyPlane(random, grid, point, trial);
+  }
+}
+
+// Random simple polygons with a cell cut out of them as a hole, joined to
+// the outline by an edge drawn there and back (from the hole's lower left
+// corner along the grid to the first corner of the outline left of it),
+// and with a corner written twice: covered exactly as drawn.
+TEST(FaceTriangulation, CoversRandomFacesWithHolesAndRepeatedCorners) {
+  std::mt19937 random(8);
+  int withHoles = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int size = 3 + static_cast<int>(random() % 6);
+    const Cells cell = randomCells(random, size);
+    std::vector<PlanePoint> outline = boundaryOf(cell, size);
+    if (outline.empty()) {
+      continue;
+    }
+    std::vector<PlanePoint> grid;
+    std::vector<std::uint32_t> point;
+    // A cell with all eight neighbours in the shape can be a hole.
+    int holeX = 0;
+    int holeY = 0;
+    for (int x = 2; x < size && holeX == 0; ++x) {
+      for (int y = 2; y < size && holeX == 0; ++y) {
+        bool inside = true;
+        for (int dx = -1; dx <= 1; ++dx) {
+          for (int dy = -1; dy <= 1; ++dy) {
+            inside = inside && cell[x + dx][y + dy];
+          }
+        }
+        if (inside && random() % 2 == 0) {
+          holeX = x;
+          holeY = y;
+        }
+      }
+    }
+    const auto numberOf = [&outline](const PlanePoint& p) {
+      for (std::uint32_t k = 0; k < outline.size(); ++k) {
+        if (samePoint(outline[k], p)) {
+          return k;
+        }
+      }
+      return static_cast<std::uint32_t>(outline.size());
+    };
+    if (holeX != 0) {
+      ++withHoles;
+      // The outline from the corner the joining edge leaves from.
+      std::uint32_t bridge = static_cast<std::uint32_t>(outline.size());
+      for (int x = holeX - 1; x >= 0 && bridge == outline.size(); --x) {
+        bridge = numberOf({static_cast<float>(x), static_cast<float>(holeY)});
+      }
+      for (std::uint32_t k = 0; k <= outline.size(); ++k) {
+        const std::uint32_t at = (bridge + k) % static_cast<std::uint32_t>(outline.size());
+        grid.push_back(outline[at]);
+        point.push_back(at);
+      }
+      const float x = static_cast<float>(holeX);
+      const float y = static_cast<float>(holeY);
+      const PlanePoint hole[] = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}, {x, y}};
+      for (std::uint32_t k = 0; k < 5; ++k) {
+        grid.push_back(hole[k]);
+        point.push_back(static_cast<std::uint32_t>(outline.size()) + k % 4);
+      }
+    } else {
+      grid = outline;
+      point.resize(grid.size());
+      std::iota(point.begin(), point.end(), 0u);
+    }
+    // A corner written twice.
+    const std::size_t twice = random() % grid.size();
+    grid.insert(grid.begin() + static_cast<std::ptrdiff_t>(twice), grid[twice]);
+    point.insert(point.begin() + static_cast<std::ptrdiff_t>(twice), point[twice]);
+    shear(random, grid);
+    expectCoveredInAnyPlane(random, grid, point, trial);
+  }
+  EXPECT_GT(withHoles, 200);
 }
 
 }  // namespace

@@ -58,6 +58,36 @@ std::string repeatedCornersFaceObj(std::size_t positions, std::size_t corners) {
   return text;
 }
 
+PlaneFace keyholeFace() {
+  PlaneFace face;
+  // The squares' boundaries counter-clockwise from their lower left corner.
+  const auto square = [&face](double low, double side, int perSide) {
+    const double step = side / perSide;
+    const double directions[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    double u = low;
+    double v = low;
+    for (const auto& d : directions) {
+      for (int k = 0; k < perSide; ++k) {
+        face.points.emplace_back(u, v);
+        u += d[0] * step;
+        v += d[1] * step;
+      }
+    }
+  };
+  square(0, 16, 8);
+  square(4, 8, 8);
+  for (std::size_t k = 1; k <= 32; ++k) {  // the outline, counter-clockwise
+    face.corners.push_back(k);
+  }
+  face.corners.push_back(1);                // back at (0, 0)
+  face.corners.push_back(33);               // at the hole
+  for (std::size_t k = 64; k >= 34; --k) {  // round it clockwise
+    face.corners.push_back(k);
+  }
+  face.corners.push_back(33);  // back at (4, 4), then along the edge back
+  return face;
+}
+
 std::string circleFaceObj(std::size_t corners, bool star) {
   std::string text;
   for (std::size_t k = 0; k < corners; ++k) {

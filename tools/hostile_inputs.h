@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/model_generator.h"
 
@@ -18,6 +20,19 @@ std::string zigzagFaceObj(std::size_t corners);
 // One face of `corners` corners going round and round the `positions`
 // corners of a circle (it touches itself, so it can only be fanned).
 std::string repeatedCornersFaceObj(std::size_t positions, std::size_t corners);
+
+// A face with a hole, as CAD programs and font tools write one: a ring
+// between the squares of side 16 and of side 8 round (8, 8), the outline's
+// 32 corners 2 apart counter-clockwise from (0, 0), then back at (0, 0) and
+// along the edge to the hole's corner (4, 4), round the hole's 32 corners 1
+// apart clockwise, back at (4, 4) and along the same edge back: 66 corners
+// over 64 points (u, v), numbered from 1, each corner the number of its
+// point. Its area is 192.
+struct PlaneFace {
+  std::vector<std::pair<double, double>> points;
+  std::vector<std::size_t> corners;
+};
+PlaneFace keyholeFace();
 
 // One face of `corners` corners on a circle of radius 1, or, as a star,
 // with every other corner on a circle of radius 0.5.

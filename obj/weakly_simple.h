@@ -1,0 +1,31 @@
+// Triangles that cover a weakly simple polygon exactly: one whose boundary
+// comes back to points it has passed (a corner repeated, a hole joined to
+// its outline by an edge drawn there and back, a spike out and back) but
+// never crosses itself, so that every point of the plane is inside it once
+// or not at all.
+//
+// The boundary is cut into loops where it comes back to a point: walking
+// round it, a corner at a point already on the walk closes the loop since
+// that point's visit. Loops without area (a repeated corner's, a joining
+// edge's, a spike's) cover nothing; the others must bound a region as a
+// polygon with holes does (see boundRegion: an outline and the holes the
+// joining edges led to), and are triangulated together. The triangles that
+// join where the boundary met itself have two corners at one point and no
+// area, so that the polygon of n corners still becomes n - 2 triangles.
+//
+// Not covered (the caller fans them): loops that touch each other at a
+// point as well as being cut there (two parts that meet at a corner), and
+// a corner that lies on another edge without being one of its corners.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "obj/plane_point.h"
+
+// `corners` go round counter-clockwise (a positive area), three or more,
+// all finite. Appends n - 2 triangles of corner numbers, each
+// counter-clockwise or without area; false, having appended nothing, when
+// the polygon is not weakly simple as above.
+bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
+                             std::vector<std::uint32_t>& triangles);
