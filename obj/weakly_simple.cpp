@@ -1,6 +1,7 @@
 #include "obj/weakly_simple.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -72,6 +73,100 @@ Loops loopsOf(const std::vector<std::uint32_t>& point) {
   return loops;
 }
 
+// A point a little way from `at` into the sector that turns
+// counter-clockwise from the direction to `out` to the direction to `in`:
+// `steps` of the floats' own steps there along its bisector (or across the
+// line, for a straight one), rounded to floats.
+PlanePoint intoSector(const PlanePoint& out, const PlanePoint& at, const PlanePoint& in,
+                      double steps) {
+  const double u[2] = {static_cast<double>(out.x) - at.x, static_cast<double>(out.y) - at.y};
+  const double v[2] = {static_cast<double>(in.x) - at.x, static_cast<double>(in.y) - at.y};
+  const double lu = std::hypot(u[0], u[1]);
+  const double lv = std::hypot(v[0], v[1]);
+  double d[2] = {u[0] / lu + v[0] / lv, u[1] / lu + v[1] / lv};
+  const int turn = orientation(at, out, in);
+  if (turn == 0) {  // a straight sector: across, left of the way out
+    d[0] = -u[1] / lu;
+    d[1] = u[0] / lu;
+  } else if (turn < 0) {  // wider than a half turn
+    d[0] = -d[0];
+    d[1] = -d[1];
+  }
+  // At least a few of the floats' own steps there, so that the point moves.
+  const auto floatStep = [](float x) {
+    return static_cast<double>(std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
+  };
+  const double least = steps * std::max(floatStep(at.x), floatStep(at.y));
+  const double length = std::hypot(d[0], d[1]);
+  const double step = least / length;
+  return {static_cast<float>(at.x + d[0] * step), static_cast<float>(at.y + d[1] * step)};
+}
+
+// A sector where loops touch: the corner made of it, and the corners its
+// edges lead to, out of it and into it.
+struct Sector {
+  std::uint32_t corner;
+  std::uint32_t out;
+  std::uint32_t in;
+};
+
+// At a point the loops share (its corners `visits`), the edges that leave
+// and come into it, counter-clockwise round it, must take turns, none two
+// along one line the same way; each sector, from an edge that leaves to the
+// edge that comes in next, becomes a corner (the one whose edge comes in,
+// linked on to the edge that leaves).
+bool separateSectors(const std::vector<PlanePoint>& kept, const std::vector<std::uint32_t>& visits,
+                     std::vector<std::uint32_t>& next, std::vector<std::uint32_t>& previous,
+                     std::vector<Sector>& sectors) {
+  const PlanePoint& at = kept[visits[0]];
+  struct End {
+    PlanePoint far;        // the other end of the edge
+    std::uint32_t corner;  // the visit whose edge it is
+    bool leaves;
+  };
+  std::vector<End> ends;
+  for (const std::uint32_t v : visits) {
+    ends.push_back({kept[next[v]], v, true});
+    ends.push_back({kept[previous[v]], v, false});
+  }
+  // Counter-clockwise from the direction of +x: first the half turn above
+  // (and +x itself), then the rest, each by orientation.
+  const auto half = [&at](const PlanePoint& p) {
+    return p.y > at.y || (p.y == at.y && p.x > at.x) ? 0 : 1;
+  };
+  std::sort(ends.begin(), ends.end(), [&](const End& a, const End& b) {
+    const int ha = half(a.far);
+    const int hb = half(b.far);
+    return ha != hb ? ha < hb : orientation(at, a.far, b.far) > 0;
+  });
+  const std::size_t count = ends.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    const End& a = ends[k];
+    const End& b = ends[(k + 1) % count];
+    if (a.leaves == b.leaves ||
+        (half(a.far) == half(b.far) && orientation(at, a.far, b.far) == 0)) {
+      return false;
+    }
+  }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;  // (leaving, coming in) visits
+  for (std::size_t k = 0; k < count; ++k) {
+    if (ends[k].leaves) {
+      found.emplace_back(ends[k].corner, ends[(k + 1) % count].corner);
+    }
+  }
+  std::vector<std::uint32_t> onward(found.size());
+  for (std::size_t s = 0; s < found.size(); ++s) {
+    onward[s] = next[found[s].first];
+  }
+  for (std::size_t s = 0; s < found.size(); ++s) {
+    const std::uint32_t corner = found[s].second;
+    next[corner] = onward[s];
+    previous[onward[s]] = corner;
+    sectors.push_back({corner, onward[s], previous[corner]});
+  }
+  return true;
+}
+
 }  // namespace
 
 bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
@@ -88,9 +183,9 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
   std::vector<std::uint32_t> next;
   std::vector<std::uint32_t> previous;
   std::vector<PlanePoint> loop;
-  // Loops that share a point are refused (boundRegion takes no two corners
-  // at one point), before anything costs more.
-  std::vector<bool> taken(n, false);  // by point
+  // The loops of a boundary that goes round its corners again and again
+  // share all their points: refused at once, before anything costs more.
+  std::vector<std::uint32_t> taken(n, 0);  // by point: by how many kept loops
   for (std::size_t l = 0; l + 1 < loops.start.size(); ++l) {
     const std::uint32_t* corner = &loops.corner[loops.start[l]];
     const std::uint32_t count = loops.start[l + 1] - loops.start[l];
@@ -101,11 +196,13 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
     if (count < 3 || areaSign(loop.data(), loop.size()) == 0) {
       continue;
     }
+    std::uint32_t shared = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
-      if (taken[point[corner[k]]]) {
-        return false;
-      }
-      taken[point[corner[k]]] = true;
+      shared += taken[point[corner[k]]]++ != 0 ? 1 : 0;
+    }
+    // A loop that shares all its points with others goes round them again.
+    if (shared == count) {
+      return false;
     }
     const auto first = static_cast<std::uint32_t>(kept.size());
     for (std::uint32_t k = 0; k < count; ++k) {
@@ -118,22 +215,75 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
   if (kept.empty()) {
     return false;
   }
-  const SweepEdges region(kept, std::move(next), std::move(previous));
-  if (!boundRegion(region)) {
-    return false;
+  // Where loops touch (a part meeting another at a corner, a hole touching
+  // its outline), the region round the point falls into sectors, each
+  // between an edge that leaves the point and, turning counter-clockwise,
+  // the next edge, which must come into it. Each sector is a corner of its
+  // own: its edges are linked, and its point moved a little into it, so
+  // that no two corners are one point. The triangles are checked on the
+  // corners as they are after.
+  std::vector<Sector> sectors;
+  {
+    std::vector<std::vector<std::uint32_t>> visitsAt;  // the kept corners at each shared point
+    std::vector<std::uint32_t> slot(n, kNone);         // by point
+    for (std::uint32_t k = 0; k < kept.size(); ++k) {
+      const std::uint32_t p = point[original[k]];
+      if (taken[p] < 2) {
+        continue;
+      }
+      if (slot[p] == kNone) {
+        slot[p] = static_cast<std::uint32_t>(visitsAt.size());
+        visitsAt.emplace_back();
+      }
+      visitsAt[slot[p]].push_back(k);
+    }
+    for (const std::vector<std::uint32_t>& visits : visitsAt) {
+      if (!separateSectors(kept, visits, next, previous, sectors)) {
+        return false;
+      }
+    }
   }
   const std::size_t start = triangles.size();
-  if (!triangulateRegion(region, triangles)) {
+  // A move of a few of the floats' steps, or more where rounded corners lie
+  // so near a line that it turned one of them the other way.
+  const auto coveredWith = [&](double steps) {
+    std::vector<PlanePoint> moved = kept;
+    for (const Sector& sector : sectors) {
+      moved[sector.corner] =
+          intoSector(kept[sector.out], kept[sector.corner], kept[sector.in], steps);
+    }
+    const SweepEdges region(moved, next, previous);
+    if (!boundRegion(region) || !triangulateRegion(region, triangles)) {
+      triangles.resize(start);
+      return false;
+    }
+    if ((triangles.size() - start) / 3 > n - 2) {
+      triangles.resize(start);
+      return false;
+    }
+    for (std::size_t k = start; k < triangles.size(); ++k) {
+      triangles[k] = original[triangles[k]];
+    }
+    // On the corners as they are, each triangle turns left, or has no area
+    // at a point where loops touch (its corner there was moved); then,
+    // since they cover the region with the corners moved, they cover it as
+    // it is.
+    for (std::size_t t = start; t < triangles.size(); t += 3) {
+      const std::uint32_t* c = &triangles[t];
+      const int turn = orientation(corners[c[0]], corners[c[1]], corners[c[2]]);
+      const bool touches =
+          taken[point[c[0]]] > 1 || taken[point[c[1]]] > 1 || taken[point[c[2]]] > 1;
+      if (turn < 0 || (turn == 0 && !touches)) {
+        triangles.resize(start);
+        return false;
+      }
+    }
+    return true;
+  };
+  if (!coveredWith(1) && (sectors.empty() || (!coveredWith(4) && !coveredWith(64)))) {
     return false;
   }
   const std::size_t made = (triangles.size() - start) / 3;
-  if (made > n - 2) {
-    triangles.resize(start);
-    return false;
-  }
-  for (std::size_t k = start; k < triangles.size(); ++k) {
-    triangles[k] = original[triangles[k]];
-  }
   // The rest join where the boundary met itself: two corners at one point.
   std::uint32_t a = kNone;
   std::uint32_t b = kNone;

@@ -13,9 +13,15 @@
 // join where the boundary met itself have two corners at one point and no
 // area, so that the polygon of n corners still becomes n - 2 triangles.
 //
-// Not covered (the caller fans them): loops that touch each other at a
-// point as well as being cut there (two parts that meet at a corner), and
-// a corner that lies on another edge without being one of its corners.
+// Loops may touch where the boundary was cut (two parts that meet at a
+// corner, a hole that touches its outline): there the region round the
+// point falls into sectors, each made a corner of its own and moved a
+// little into its sector for the sweep; the triangles are then checked on
+// the corners as they are (each turning left, or without area at such a
+// point), so that a move that changed anything else is refused. Not
+// covered (the caller fans them): a corner that lies on another edge
+// without being one of its corners, and a loop all of whose points are
+// other loops' too.
 #pragma once
 
 #include <cstdint>

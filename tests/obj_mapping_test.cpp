@@ -309,6 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
             192,
             0},
         FaceCase{"LWithACornerWrittenTwice", face(kL, "1 2 3 4 4 5 6"), {0, 0, 1}, 3, 0},
+        // Two squares that meet at a corner (3), drawn as one face, tilted.
+        FaceCase{
+            "TwoSquaresMeetingAtACorner",
+            face(onPlane({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {0, 1}}, 2, 0.5, -0.25)
+                     .c_str(),
+                 "1 2 3 4 5 6 3 7"),
+            {0, 0, 1},
+            2,
+            0},
         // A bow-tie crosses itself; a face on one line has no area.
         FaceCase{"SelfIntersectingBowTie", face(kL, "1 2 4 3"), {0, 0, 1}, 0, 1},
         FaceCase{"NoArea",

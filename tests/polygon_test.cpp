@@ -156,8 +156,10 @@ Cells randomCells(std::mt19937& random, int size) {
 
 // The boundary of the cells, counter-clockwise, every step along it a
 // corner (so that most corners lie on the line of their neighbours); empty
-// when it comes by a point twice (cells that touch only at a corner).
-std::vector<PlanePoint> boundaryOf(const Cells& cell, int size) {
+// when it comes by a point twice (cells that touch only at a corner),
+// unless `touching`: then it turns left there, and so passes the point
+// twice without crossing itself.
+std::vector<PlanePoint> boundaryOf(const Cells& cell, int size, bool touching = false) {
   // The walk keeps the cells on its left, from the lower left corner of the
   // first cell of the lowest row, going along +x.
   int x = 0;
@@ -199,7 +201,7 @@ std::vector<PlanePoint> boundaryOf(const Cells& cell, int size) {
   std::vector<PlanePoint> sorted = boundary;
   std::sort(sorted.begin(), sorted.end(),
             [](const PlanePoint& a, const PlanePoint& b) { return comesBefore(a, b); });
-  if (std::adjacent_find(sorted.begin(), sorted.end(), samePoint) != sorted.end()) {
+  if (!touching && std::adjacent_find(sorted.begin(), sorted.end(), samePoint) != sorted.end()) {
     return {};
   }
   return boundary;
@@ -248,10 +250,12 @@ struct Plane {
 // its grid is cut as the same face in the grid's plane. `point` numbers the
 // corners' points (a corner written twice has one number twice); the
 // triangles that join two corners at one point have no area and take part
-// in no edge.
+// in no edge. With `steep` false, the random plane leans less than 45
+// degrees, so that the face is seen with the grid's own coordinates.
 void expectCoveredInAnyPlane(std::mt19937& random, const std::vector<PlanePoint>& grid,
-                             const std::vector<std::uint32_t>& point, int trial) {
-  std::uniform_int_distribution<int> slope(-4000, 4000);
+                             const std::vector<std::uint32_t>& point, int trial,
+                             bool steep = true) {
+  std::uniform_int_distribution<int> slope(steep ? -4000 : -999, steep ? 4000 : 999);
   const std::size_t n = grid.size();
   std::vector<PlanePoint> face(n);
   std::vector<std::uint32_t> number(n);
@@ -363,22 +367,39 @@ TEST(FaceTriangulation, CoversRandomFacesInAnyPlane) {
   }
 }
 
-// Random simple polygons with a cell cut out of them as a hole, joined to
-// the outline by an edge drawn there and back (from the hole's lower left
-// corner along the grid to the first corner of the outline left of it),
-// and with a corner written twice: covered exactly as drawn.
-TEST(FaceTriangulation, CoversRandomFacesWithHolesAndRepeatedCorners) {
+// Random polygons, their cells touching at corners, with a cell cut out of
+// them as a hole, joined to the outline by an edge drawn there and back
+// (from the hole's lower left corner along the grid to the first corner of
+// the outline left of it), and with a corner written twice: covered exactly
+// as drawn, in planes that lean less than 45 degrees. (Seen along another
+// axis, a tilted face's coordinates are rounded, and where a corner it
+// touches itself at then lies a rounding's width off a line of other
+// corners, the move that tells its visits apart may put it on the other
+// side: that face is fanned, and said.)
+TEST(FaceTriangulation, CoversRandomFacesThatTouchThemselves) {
   std::mt19937 random(8);
   int withHoles = 0;
+  int touching = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     const int size = 3 + static_cast<int>(random() % 6);
     const Cells cell = randomCells(random, size);
-    std::vector<PlanePoint> outline = boundaryOf(cell, size);
-    if (outline.empty()) {
-      continue;
+    const std::vector<PlanePoint> outline = boundaryOf(cell, size, true);
+    // Each point's number, one for the corners at one point.
+    std::vector<PlanePoint> points;
+    const auto numberOf = [&points](const PlanePoint& p) {
+      for (std::uint32_t k = 0; k < points.size(); ++k) {
+        if (samePoint(points[k], p)) {
+          return k;
+        }
+      }
+      points.push_back(p);
+      return static_cast<std::uint32_t>(points.size() - 1);
+    };
+    std::vector<std::uint32_t> outlinePoint;
+    for (const PlanePoint& p : outline) {
+      outlinePoint.push_back(numberOf(p));
     }
-    std::vector<PlanePoint> grid;
-    std::vector<std::uint32_t> point;
+    touching += points.size() < outline.size() ? 1 : 0;
     // A cell with all eight neighbours in the shape can be a hole.
     int holeX = 0;
     int holeY = 0;
@@ -396,46 +417,41 @@ TEST(FaceTriangulation, CoversRandomFacesWithHolesAndRepeatedCorners) {
         }
       }
     }
-    const auto numberOf = [&outline](const PlanePoint& p) {
-      for (std::uint32_t k = 0; k < outline.size(); ++k) {
-        if (samePoint(outline[k], p)) {
-          return k;
-        }
-      }
-      return static_cast<std::uint32_t>(outline.size());
-    };
+    std::vector<PlanePoint> grid;
+    std::vector<std::uint32_t> point;
+    std::size_t bridge = 0;  // where the outline is walked from
     if (holeX != 0) {
       ++withHoles;
-      // The outline from the corner the joining edge leaves from.
-      std::uint32_t bridge = static_cast<std::uint32_t>(outline.size());
+      bridge = outline.size();
       for (int x = holeX - 1; x >= 0 && bridge == outline.size(); --x) {
-        bridge = numberOf({static_cast<float>(x), static_cast<float>(holeY)});
+        const PlanePoint p = {static_cast<float>(x), static_cast<float>(holeY)};
+        for (std::size_t k = 0; k < outline.size() && bridge == outline.size(); ++k) {
+          bridge = samePoint(outline[k], p) ? k : bridge;
+        }
       }
-      for (std::uint32_t k = 0; k <= outline.size(); ++k) {
-        const std::uint32_t at = (bridge + k) % static_cast<std::uint32_t>(outline.size());
-        grid.push_back(outline[at]);
-        point.push_back(at);
-      }
+    }
+    for (std::size_t k = 0; k < outline.size() + (holeX != 0 ? 1 : 0); ++k) {
+      grid.push_back(outline[(bridge + k) % outline.size()]);
+      point.push_back(outlinePoint[(bridge + k) % outline.size()]);
+    }
+    if (holeX != 0) {
       const float x = static_cast<float>(holeX);
       const float y = static_cast<float>(holeY);
       const PlanePoint hole[] = {{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}, {x, y}};
-      for (std::uint32_t k = 0; k < 5; ++k) {
-        grid.push_back(hole[k]);
-        point.push_back(static_cast<std::uint32_t>(outline.size()) + k % 4);
+      for (const PlanePoint& p : hole) {
+        grid.push_back(p);
+        point.push_back(numberOf(p));
       }
-    } else {
-      grid = outline;
-      point.resize(grid.size());
-      std::iota(point.begin(), point.end(), 0u);
     }
     // A corner written twice.
     const std::size_t twice = random() % grid.size();
     grid.insert(grid.begin() + static_cast<std::ptrdiff_t>(twice), grid[twice]);
     point.insert(point.begin() + static_cast<std::ptrdiff_t>(twice), point[twice]);
     shear(random, grid);
-    expectCoveredInAnyPlane(random, grid, point, trial);
+    expectCoveredInAnyPlane(random, grid, point, trial, false);
   }
   EXPECT_GT(withHoles, 200);
+  EXPECT_GT(touching, 100);
 }
 
 }  // namespace
