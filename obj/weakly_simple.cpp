@@ -81,8 +81,11 @@ PlanePoint intoSector(const PlanePoint& out, const PlanePoint& at, const PlanePo
                       double steps) {
   const double u[2] = {static_cast<double>(out.x) - at.x, static_cast<double>(out.y) - at.y};
   const double v[2] = {static_cast<double>(in.x) - at.x, static_cast<double>(in.y) - at.y};
-  const double lu = std::hypot(u[0], u[1]);
-  const double lv = std::hypot(v[0], v[1]);
+  // (Square roots, which every platform rounds alike, so that every build
+  // moves the point to the same float.)
+  const auto length = [](const double(&w)[2]) { return std::sqrt(w[0] * w[0] + w[1] * w[1]); };
+  const double lu = length(u);
+  const double lv = length(v);
   double d[2] = {u[0] / lu + v[0] / lv, u[1] / lu + v[1] / lv};
   const int turn = orientation(at, out, in);
   if (turn == 0) {  // a straight sector: across, left of the way out
@@ -97,8 +100,7 @@ PlanePoint intoSector(const PlanePoint& out, const PlanePoint& at, const PlanePo
     return static_cast<double>(std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
   };
   const double least = steps * std::max(floatStep(at.x), floatStep(at.y));
-  const double length = std::hypot(d[0], d[1]);
-  const double step = least / length;
+  const double step = least / length(d);
   return {static_cast<float>(at.x + d[0] * step), static_cast<float>(at.y + d[1] * step)};
 }
 
