@@ -1,18 +1,44 @@
 #include "obj2beetle/face_values.h"
 
+#include <algorithm>
+
 #include "obj2beetle/value_index.h"
 #include "obj2beetle/value_stages.h"
 
-ValueOrigins takeValues(const Mesh& from, Mesh& mesh) {
-  const ValueIndex index(from, mesh);
-  ValueDecisions decisions(mesh.faceCount);
-  if (!index.usable.empty()) {
-    takeSameCorners(index, decisions);
-    takeOneTexture(index, decisions);
-    const std::vector<TrianglePair> candidates = alignFaceOrder(index, decisions);
-    const PartFits fits = fitParts(index, candidates, decisions);
-    placeTheRest(index, fits, decisions);
+namespace {
+
+bool allDecided(const ValueDecisions& decisions) {
+  return std::all_of(decisions.match.begin(), decisions.match.end(),
+                     [](std::uint32_t t) { return t != kNone; });
+}
+
+// The stages in their order; each runs only while a triangle is undecided.
+void runStages(ValueIndex& index, ValueDecisions& decisions) {
+  if (index.usable.empty()) {
+    return;
   }
+  const std::vector<TrianglePair> doubts = takeSameCorners(index, decisions);
+  if (allDecided(decisions)) {
+    return;
+  }
+  index.indexTextures();
+  settleSameCorners(index, doubts, decisions);
+  takeOneTexture(index, decisions);
+  if (allDecided(decisions)) {
+    return;
+  }
+  index.indexParts();
+  const std::vector<TrianglePair> candidates = alignFaceOrder(index, decisions);
+  const PartFits fits = fitParts(index, candidates, decisions);
+  placeTheRest(index, fits, decisions);
+}
+
+}  // namespace
+
+ValueOrigins takeValues(const Mesh& from, Mesh& mesh) {
+  ValueIndex index(from, mesh);
+  ValueDecisions decisions(mesh.faceCount);
+  runStages(index, decisions);
 
   ValueOrigins origins;
   for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {

@@ -40,7 +40,7 @@ bool textureSet(const float* texCoords, const std::uint16_t* entries, std::size_
 
 }  // namespace
 
-void takeSameCorners(const ValueIndex& index, ValueDecisions& decisions) {
+std::vector<TrianglePair> takeSameCorners(const ValueIndex& index, ValueDecisions& decisions) {
   const Mesh& from = index.from;
   const Mesh& mesh = index.mesh;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> templateTriangles;
@@ -62,8 +62,6 @@ void takeSameCorners(const ValueIndex& index, ValueDecisions& decisions) {
     }
   }
   std::sort(newTriangles.begin(), newTriangles.end());
-  // A triangle where a template triangle is but showing other texture
-  // coordinates is that one only when no template triangle shows them.
   const auto sameTextures = [&](std::uint32_t f, std::uint32_t t) {
     std::array<std::pair<std::uint64_t, std::uint64_t>, 3> mine;
     std::array<std::pair<std::uint64_t, std::uint64_t>, 3> theirs;
@@ -73,6 +71,7 @@ void takeSameCorners(const ValueIndex& index, ValueDecisions& decisions) {
                        mine) ||
            mine == theirs;
   };
+  std::vector<TrianglePair> doubts;
   std::size_t at = 0;
   for (const auto& [key, f] : newTriangles) {
     while (at < templateTriangles.size() && templateTriangles[at].first < key) {
@@ -80,10 +79,22 @@ void takeSameCorners(const ValueIndex& index, ValueDecisions& decisions) {
     }
     if (at < templateTriangles.size() && templateTriangles[at].first == key) {
       const std::uint32_t there = templateTriangles[at++].second;
-      const std::pair<std::size_t, std::size_t> shown = index.sharing(index.newTextureKey[f]);
-      if (sameTextures(f, there) || shown.first == shown.second) {
+      if (sameTextures(f, there)) {
         decisions.decide(f, there, Evidence::kSame);
+      } else {
+        doubts.push_back({f, there});
       }
+    }
+  }
+  return doubts;
+}
+
+void settleSameCorners(const ValueIndex& index, const std::vector<TrianglePair>& doubts,
+                       ValueDecisions& decisions) {
+  for (const TrianglePair& doubt : doubts) {
+    const std::pair<std::size_t, std::size_t> shown = index.sharing(index.newTextureKey[doubt.f]);
+    if (shown.first == shown.second) {
+      decisions.decide(doubt.f, doubt.t, Evidence::kSame);
     }
   }
 }

@@ -93,7 +93,8 @@ void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions&
   const NearestTriangle onTexture(from.texCoords.get(), 2, from.attributeIndices.get(), textured,
                                   distinct);
   // Work in proportion to the input: beyond it, a search is cut short.
-  SearchBudget budget{16 * (index.usable.size() + distinct) + (std::size_t{1} << 20)};
+  SearchBudget budget{8 * index.usable.size() + 2 * distinct + (std::size_t{1} << 20)};
+  std::uint32_t lastFound = index.usable.front();
 
   const auto place = [&](std::uint32_t f) {
     const std::uint32_t use = fits.useOf[index.partOf[f]];
@@ -155,6 +156,12 @@ void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions&
       return;
     }
 
+    // With the budget spent, nothing more is searched: the triangle takes
+    // the value the last search found, in doubt.
+    if (budget.nodes == 0) {
+      decisions.decide(f, lastFound, Evidence::kInDoubt);
+      return;
+    }
     const double allowed = index.tolerance + (fit != nullptr ? fit->misfit : 0);
     bool cut = false;
     std::size_t triangle;
@@ -192,7 +199,8 @@ void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions&
       return;
     }
     const bool sure = fit != nullptr && !cut && !textureCut && !nearestCut;
-    decisions.decide(f, index.usable[triangle], sure ? Evidence::kNew : Evidence::kInDoubt);
+    lastFound = index.usable[triangle];
+    decisions.decide(f, lastFound, sure ? Evidence::kNew : Evidence::kInDoubt);
   };
 
   for (std::size_t k = 0; k < alike.size(); ++k) {

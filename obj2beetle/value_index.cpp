@@ -128,25 +128,26 @@ ValueIndex::ValueIndex(const Mesh& from_, const Mesh& mesh_) : from(from_), mesh
   // 16-bit indices reach no further than this.
   templateVertices = from.positions ? std::min<std::size_t>(from.vertexCount, kMaxVertices) : 0;
   templateFaces = from.faceValues ? from.faceCount : 0;
-  const std::size_t entries = from.texCoords ? templateVertices : 0;
-
   positions = numberKeys(positionKeys(from.positions.get(), templateVertices),
                          positionKeys(mesh.positions.get(), mesh.vertexCount));
-  textures = numberKeys(textureKeys(from.texCoords.get(), entries),
-                        textureKeys(mesh.texCoords.get(), mesh.vertexCount));
-  ownPosition = ownNumbers(positionKeys(mesh.positions.get(), mesh.vertexCount));
-  ownTexture = ownNumbers(textureKeys(mesh.texCoords.get(), mesh.vertexCount));
-
   isUsable.assign(templateFaces, false);
-  templateTextureKey.assign(templateFaces, kNoKey);
   for (std::uint32_t t = 0; t < templateFaces; ++t) {
     const std::uint16_t* corner = &from.positionIndices[3 * t];
-    if (corner[0] >= templateVertices || corner[1] >= templateVertices ||
-        corner[2] >= templateVertices) {
-      continue;
+    if (corner[0] < templateVertices && corner[1] < templateVertices &&
+        corner[2] < templateVertices) {
+      usable.push_back(t);
+      isUsable[t] = true;
     }
-    usable.push_back(t);
-    isUsable[t] = true;
+  }
+  tolerance = roundingTolerance(from.positions.get(), 3 * templateVertices);
+}
+
+void ValueIndex::indexTextures() {
+  const std::size_t entries = from.texCoords ? templateVertices : 0;
+  textures = numberKeys(textureKeys(from.texCoords.get(), entries),
+                        textureKeys(mesh.texCoords.get(), mesh.vertexCount));
+  templateTextureKey.assign(templateFaces, kNoKey);
+  for (const std::uint32_t t : usable) {
     std::uint32_t texture[3];
     for (int k = 0; k < 3; ++k) {
       const std::uint16_t entry = from.attributeIndices[3 * t + k];
@@ -158,14 +159,18 @@ ValueIndex::ValueIndex(const Mesh& from_, const Mesh& mesh_) : from(from_), mesh
     }
   }
   std::sort(byTexture.begin(), byTexture.end());
-
   newTextureKey.assign(mesh.faceCount, kNoKey);
   for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
     const std::uint16_t* entry = &mesh.attributeIndices[3 * f];
     newTextureKey[f] =
         textureKeyOf(textures.ofNew[entry[0]], textures.ofNew[entry[1]], textures.ofNew[entry[2]]);
   }
+  textureTolerance = roundingTolerance(from.texCoords.get(), 2 * entries);
+}
 
+void ValueIndex::indexParts() {
+  ownPosition = ownNumbers(positionKeys(mesh.positions.get(), mesh.vertexCount));
+  ownTexture = ownNumbers(textureKeys(mesh.texCoords.get(), mesh.vertexCount));
   // Parts, by union of the positions each triangle joins.
   std::size_t distinct = 0;
   for (const std::uint32_t p : ownPosition) {
@@ -199,9 +204,6 @@ ValueIndex::ValueIndex(const Mesh& from_, const Mesh& mesh_) : from(from_), mesh
     }
     partOf[f] = n;
   }
-
-  tolerance = roundingTolerance(from.positions.get(), 3 * templateVertices);
-  textureTolerance = roundingTolerance(from.texCoords.get(), 2 * entries);
 }
 
 std::pair<std::size_t, std::size_t> ValueIndex::sharing(std::uint64_t key) const {

@@ -28,8 +28,17 @@ struct Numbering {
   std::vector<std::uint32_t> ofNew;
 };
 
+// Built in steps, each as a stage first needs it, so that a model whose
+// triangles are all the template's (the usual case) costs no more than
+// numbering their positions: the positions and the usable template
+// triangles at once, then indexTextures(), then indexParts().
 struct ValueIndex {
   ValueIndex(const Mesh& from, const Mesh& mesh);
+  // The texture coordinates: `textures`, the triangles' texture keys,
+  // `byTexture` and `textureTolerance`.
+  void indexTextures();
+  // `ownPosition`, `ownTexture` and the parts.
+  void indexParts();
 
   const Mesh& from;
   const Mesh& mesh;

@@ -14,8 +14,13 @@
 // triangle (in any rotation, the same orientation) is that triangle, unless
 // it shows texture coordinates that another template triangle shows (a
 // symmetric model mirrored lies on itself). Template triangles with the same
-// corners are taken in their order. Invariant: equal keys, so exact.
-void takeSameCorners(const ValueIndex& index, ValueDecisions& decisions);
+// corners are taken in their order. Invariant: equal keys, so exact. Those
+// showing other texture coordinates than the triangle where they lie come
+// back, to be settled by settleSameCorners once textures are indexed: that
+// triangle's, unless a template triangle shows theirs.
+std::vector<TrianglePair> takeSameCorners(const ValueIndex& index, ValueDecisions& decisions);
+void settleSameCorners(const ValueIndex& index, const std::vector<TrianglePair>& doubts,
+                       ValueDecisions& decisions);
 
 // 2. The same texture coordinates: a triangle that shows the three of one
 // template triangle, and of no other, is that triangle, moved. Invariant:
