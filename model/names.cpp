@@ -1,5 +1,7 @@
 #include "model/names.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char kSeparators[] = "/\\";
@@ -66,12 +68,49 @@ bool hasExtension(const std::string& path, const char* extension) {
          foldedName(name.substr(name.size() - ending.size())) == ending;
 }
 
-std::string escapedName(const std::string& name) {
+namespace {
+
+// How many bytes at `at` make one of the characters that could disguise a
+// name (0 for none), and its code point.
+std::size_t disguisingCharacter(const std::string& text, std::size_t at, std::uint32_t& code) {
+  const auto byte = [&text](std::size_t k) {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+  };
+  // C1 controls, U+0080 to U+009F: C2 80 to C2 9F.
+  if (byte(at) == 0xC2 && byte(at + 1) >= 0x80 && byte(at + 1) <= 0x9F) {
+    code = byte(at + 1);
+    return 2;
+  }
+  // U+2028 to U+202E (the line and paragraph separators and the embeddings
+  // and overrides): E2 80 A8 to AE; U+2066 to U+2069 (the isolates): E2 81
+  // A6 to A9.
+  if (byte(at) == 0xE2 && byte(at + 1) == 0x80 && byte(at + 2) >= 0xA8 && byte(at + 2) <= 0xAE) {
+    code = 0x2000 + (byte(at + 2) - 0x80);
+    return 3;
+  }
+  if (byte(at) == 0xE2 && byte(at + 1) == 0x81 && byte(at + 2) >= 0xA6 && byte(at + 2) <= 0xA9) {
+    code = 0x2040 + (byte(at + 2) - 0x80);
+    return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string escapedText(const std::string& text, bool tabAsIs) {
   static const char kHex[] = "0123456789abcdef";
   std::string escaped;
-  for (const char c : name) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte >= 32 && byte != 127) {
+    std::uint32_t code;
+    if (const std::size_t length = disguisingCharacter(text, at, code); length != 0) {
+      escaped += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) {
+        escaped += kHex[(code >> shift) & 15];
+      }
+      at += length - 1;
+    } else if ((byte >= 32 && byte != 127) || (c == '\t' && tabAsIs)) {
       escaped += c;
     } else if (c == '\n') {
       escaped += "\\n";
@@ -86,6 +125,10 @@ std::string escapedName(const std::string& name) {
     }
   }
   return escaped;
+}
+
+std::string escapedName(const std::string& name) {
+  return escapedText(name, false);
 }
 
 std::string foldedName(std::string name) {

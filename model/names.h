@@ -58,10 +58,18 @@ bool hasExtension(const std::string& path, const char* extension);
 std::string fileNameOf(const std::string& path);
 
 // A name as a message shows it: each control byte (below 32, and 127) as
-// \n, \r, \t or \xNN, so that none reaches a terminal raw and a name
-// that holds a line end cannot pass for two lines. `\` itself stays as it
-// is: it separates folders.
+// \n, \r, \t or \xNN, and, in UTF-8, each character that could disguise
+// it (the C1 controls U+0080 to U+009F, the line and paragraph separators
+// U+2028 and U+2029, the bidirectional embeddings, overrides and isolates
+// U+202A to U+202E and U+2066 to U+2069) as \uNNNN, so that none reaches a
+// terminal raw, a name that holds a line end cannot pass for two lines, and
+// "x\u202eexe.inf" cannot show as "xfni.exe". `\` itself stays as it is:
+// it separates folders.
 std::string escapedName(const std::string& name);
+
+// The same for any text a message quotes, keeping tabs as they are where
+// `tabAsIs`.
+std::string escapedText(const std::string& text, bool tabAsIs);
 
 // A name as a file system that folds case and takes either separator sees
 // it: `/` as `\`, and A-Z as a-z. No locale takes part: every other byte,

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "model/names.h"
 #include "obj/float_text.h"
 #include "obj/windows_specials.h"
 
@@ -59,23 +60,13 @@ std::string cut(std::string_view text) {
 }
 
 // A piece of a line in double quotes, cut when long, its control bytes
-// (below 32 but tab, and 127) written as \xNN so that none reaches a
+// (below 32 but tab, and 127) and the characters that could disguise it
+// escaped as a name's are (see escapedText), so that none reaches a
 // terminal raw.
 std::string quoted(std::string_view token) {
-  static const char kHex[] = "0123456789abcdef";
   const std::size_t shown = shownBytes(token);
-  std::string text = "\"";
-  for (const char c : token.substr(0, shown)) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if ((byte < 32 && byte != '\t') || byte == 127) {
-      text += "\\x";
-      text += kHex[byte >> 4];
-      text += kHex[byte & 15];
-    } else {
-      text += c;
-    }
-  }
-  return text + (shown < token.size() ? "\"..." : "\"");
+  return "\"" + escapedText(std::string(token.substr(0, shown)), true) +
+         (shown < token.size() ? "\"..." : "\"");
 }
 
 bool isDigit(char c) {

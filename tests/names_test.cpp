@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 struct PathCase {
@@ -76,5 +78,31 @@ INSTANTIATE_TEST_SUITE_P(
                              "fer.inf"},
                     FoldCase{"\xD0\x96\xD0\xA3\xD0\x9A", "\xD0\x96\xD0\xA3\xD0\x9A"},
                     FoldCase{"\xC9", "\xC9"}));
+
+// Every character that could disguise a name (a control byte, a C1 control,
+// a bidirectional control, a line or paragraph separator) is shown escaped,
+// and nothing else: the table that the tests of every front end read.
+TEST(EscapedName, ShowsWhatCouldDisguiseANameEscaped) {
+  std::ifstream table(std::string(SOURCE_DIR) + "/tests/escaped_names.tsv");
+  ASSERT_TRUE(table) << "tests/escaped_names.tsv";
+  int cases = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
+    const std::size_t first = line.find('\t');
+    const std::size_t second = line.find('\t', first + 1);
+    ASSERT_NE(second, std::string::npos) << line;
+    const std::string hex = line.substr(0, first);
+    std::string name;
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+      name += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    }
+    EXPECT_EQ(escapedName(name), line.substr(first + 1, second - first - 1))
+        << line.substr(second + 1);
+    ++cases;
+  }
+  EXPECT_GT(cases, 10);
+}
 
 }  // namespace
