@@ -6,6 +6,7 @@
 //
 // MODULE_DIR holds page_module.mjs and page_module.wasm, as the WebAssembly
 // build writes them.
+import { createHash } from 'node:crypto';
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -106,9 +107,17 @@ const style = (
   })
 ).code;
 
-const html = readFileSync(path.join(here, 'src/page.html'), 'utf8')
+const page = readFileSync(path.join(here, 'src/page.html'), 'utf8')
   .replaceAll('@VERSION@', version)
   .replace('/*@STYLE@*/', () => style)
   .replace('/*@SCRIPT@*/', () => script);
+// The policy lets only this script run inline: the one whose hash it
+// names, made here (an injection, if one ever got in, would not run).
+const inline = page.match(/<script type="module">([\s\S]*?)<\/script>/);
+if (!inline) {
+  throw new Error('the page holds no inline script');
+}
+const hash = createHash('sha256').update(inline[1], 'utf8').digest('base64');
+const html = page.replace('@SCRIPT_HASH@', () => `sha256-${hash}`);
 writeFileSync(output, html);
 console.log(`web: ${output} (${Math.round(html.length / 1024)} KiB)`);

@@ -3,6 +3,7 @@
 // the preview. Each batch's results come first, above the earlier ones, which
 // stay until "Clear"; "Download all" zips every file a list offers.
 import { element } from './elements.js';
+import { shownText } from './names.js';
 import { countsText, showInPanel } from './preview_panel.js';
 
 // The offered downloads of each list: their Blob addresses, let go when the
@@ -54,7 +55,7 @@ let shownItem = null;
 
 export function showInPreview(name, geometry, item = null) {
   shownItem = item;
-  document.getElementById('preview-name').textContent = `of ${name}`;
+  document.getElementById('preview-name').textContent = shownText(`of ${name}`);
   // A Tab stop once it shows a model, not while it is empty.
   document.getElementById('preview').tabIndex = 0;
   if (preview) {

@@ -8,6 +8,7 @@ import workerSource from 'worker-source';
 
 import { scriptAddress } from './deflated.js';
 import { addNote, addPreview, addResult, downloadLink, showInPreview } from './results.js';
+import { shownText } from './names.js';
 
 // How many files go to the worker in one message: posting a File takes a
 // little time, and thousands at once would hold the page up.
@@ -65,7 +66,7 @@ function progressLine(list) {
   return {
     item,
     update({ text: said, done, total }) {
-      text.textContent = said;
+      text.textContent = shownText(said);
       bar.max = total;
       bar.value = done;
     },

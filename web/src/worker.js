@@ -19,6 +19,7 @@ import createPageModule from 'page-module';
 import wasmBase64 from 'page-wasm';
 import { inflateSync, zipSync } from 'fflate';
 
+import { unusedName, zipEntryName } from './names.js';
 import { holding, listed, saidOf, withSlashes } from './said.js';
 
 // The WebAssembly's bytes come deflated (see build.mjs).
@@ -329,11 +330,15 @@ async function previewAgain(module, name, header, files, post) {
   }
 }
 
-// One zip of the files, each under its path.
+// One zip of the files, each under its path made plain (see names.js),
+// none under another's name.
 async function zipOf(files, post) {
   const entries = {};
+  const taken = new Set();
   for (const { name, file } of files) {
-    entries[name] = new Uint8Array(await file.arrayBuffer());
+    const entry = unusedName(zipEntryName(name), taken);
+    taken.add(entry);
+    entries[entry] = new Uint8Array(await file.arrayBuffer());
   }
   const bytes = zipSync(entries, { level: 6 });
   post({ type: 'zip', bytes }, [bytes.buffer]);

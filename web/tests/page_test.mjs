@@ -12,6 +12,7 @@
 // the screenshots. The tests run on node:test; it reports each and exits 1
 // on any failure.
 import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { after, test } from 'node:test';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -23,6 +24,7 @@ import { unzipSync } from 'fflate';
 import puppeteer from 'puppeteer-core';
 
 import { decodePng } from './png.mjs';
+import { shownText, unusedName, zipEntryName } from '../src/names.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -41,6 +43,62 @@ function expect(condition, what) {
     throw new Error(what);
   }
 }
+
+// --- Names, whoever chose them ---------------------------------------------
+
+// The page shows a name as the programs' messages do: tests/escaped_names.tsv
+// holds the cases of that one rule.
+test('a name is shown with what could disguise it escaped, as the programs show it', () => {
+  const table = fs.readFileSync(path.join(root, 'tests/escaped_names.tsv'), 'utf8');
+  let cases = 0;
+  for (const line of table.split('\n')) {
+    if (line === '' || line.startsWith('#')) {
+      continue;
+    }
+    const [hex, shown, what] = line.split('\t');
+    const name = Buffer.from(hex, 'hex').toString('utf8');
+    expect(shownText(name) === shown, `${what}: shown as ${JSON.stringify(shownText(name))}`);
+    ++cases;
+  }
+  expect(cases > 10, 'the table was not read');
+});
+
+// The page's policy lets no inline script run but its own, by its hash.
+test("the page's policy allows its own script alone", () => {
+  const html = fs.readFileSync(pageFile, 'utf8');
+  const policy = html.match(/http-equiv="Content-Security-Policy"\s+content="([^"]*)"/)[1];
+  const scripts = policy.match(/script-src ([^;]*)/)[1].split(' ');
+  const inline = html.match(/<script type="module">([\s\S]*?)<\/script>/)[1];
+  const hash = createHash('sha256').update(inline, 'utf8').digest('base64');
+  expect(!scripts.includes("'unsafe-inline'"), `script-src ${scripts.join(' ')}`);
+  expect(
+    scripts.includes(`'sha256-${hash}'`),
+    `script-src ${scripts.join(' ')} has not the script's hash`,
+  );
+});
+
+// Every name the page puts in a zip stays in its folder when unzipped, and
+// no two entries share one.
+test('zip entries are made of plain names, each once', () => {
+  const cases = [
+    ['pack/models/car.obj', 'pack/models/car.obj'],
+    ['../../../tmp/slip.obj', 'tmp/slip.obj'],
+    ['/abs/root.obj', 'abs/root.obj'],
+    ['C:/Windows/drv.obj', 'Windows/drv.obj'],
+    ['pack/models/../../../../.local/share/x.obj', 'pack/models/.local/share/x.obj'],
+    ['pack/./car.obj', 'pack/car.obj'],
+    ['a\\b.obj', 'a_b.obj'],
+    ['..', 'unnamed'],
+    ['C:', 'unnamed'],
+  ];
+  for (const [given, entry] of cases) {
+    expect(zipEntryName(given) === entry, `${given} became ${zipEntryName(given)}`);
+  }
+  const taken = new Set(['car.obj', 'car (2).obj', 'pack.d/notes']);
+  expect(unusedName('car.obj', taken) === 'car (3).obj', 'a third car.obj');
+  expect(unusedName('pack.d/notes', taken) === 'pack.d/notes (2)', 'a name without extension');
+  expect(unusedName('new.obj', taken) === 'new.obj', 'a name not taken');
+});
 
 // --- Fixtures, and what the native programs make of them ------------------
 
@@ -311,7 +369,9 @@ const axeSource = fs.readFileSync(
 );
 async function axeViolations(page) {
   if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
-    await page.addScriptTag({ content: axeSource });
+    // As the browser's own tools would, past the page's policy, which lets
+    // no script in but its own.
+    await page.evaluate(axeSource);
   }
   return page.evaluate(async () =>
     (await window.axe.run(document)).violations.map(
