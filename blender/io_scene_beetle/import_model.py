@@ -9,7 +9,7 @@ import bpy
 import numpy as np
 
 from . import mesh_layers as layers
-from .model_files import CORNER_ORDER, base_name_of, read_model
+from .model_files import CORNER_ORDER, base_name_of, read_model, shown
 
 
 def build_mesh(name, model):
@@ -67,7 +67,8 @@ def import_model(context, path, global_matrix, report):
     for warning in model.warnings:
         report({"WARNING"}, warning)
     if skipped:
-        report({"WARNING"}, f"{path}: {skipped} of its {model.triangle_count} triangles repeat a "
+        report({"WARNING"}, f"{shown(path)}: {skipped} of its {model.triangle_count} triangles "
+                            "repeat a "
                             "corner and cannot be faces; they are kept apart and written back "
                             "while their corners stay where they are")
     obj = bpy.data.objects.new(name, mesh)

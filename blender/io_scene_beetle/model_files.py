@@ -23,6 +23,8 @@ from dataclasses import dataclass, field
 
 import numpy as np
 
+# The most bytes after a header's counts that an import keeps.
+HEADER_TAIL_KEPT = 1 << 20
 HEADER_SIZE = 8
 VERTEX_RECORD_SIZE = 20
 NORMAL_RECORD_SIZE = 12
@@ -97,10 +99,32 @@ def companion_of(header_path, extension):
     return companion_path_of(folder_of(header_path), base_name_of(header_path), extension)
 
 
+# What could disguise a name in a message: the C1 controls, the line and
+# paragraph separators, and the bidirectional embeddings, overrides and
+# isolates; shown as \\uNNNN, as the programs show them.
+_DISGUISING = [(0x80, 0x9F), (0x2028, 0x202E), (0x2066, 0x2069)]
+_NAMED = {"\n": "\\n", "\r": "\\r", "\t": "\\t"}
+
+
 def shown(path):
-    """The path as a message shows it: bytes that are not UTF-8 (which
-    arrive as lone surrogates) as \\xNN."""
-    return path.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    """The path as a message shows it, by the programs' rule (their tests'
+    table, tests/escaped_names.tsv, holds its cases): control characters
+    as \\n, \\r, \\t or \\xNN, what could disguise a name as \\uNNNN, and
+    bytes that are not UTF-8 (which arrive as lone surrogates) as \\xNN, so
+    that no name reaches a terminal raw or passes for another."""
+    text = path.encode("utf-8", "surrogateescape").decode("utf-8", "backslashreplace")
+    out = []
+    for character in text:
+        code = ord(character)
+        if any(low <= code <= high for low, high in _DISGUISING):
+            out.append(f"\\u{code:04x}")
+        elif character in _NAMED:
+            out.append(_NAMED[character])
+        elif code < 0x20 or code == 0x7F:
+            out.append(f"\\x{code:02x}")
+        else:
+            out.append(character)
+    return "".join(out)
 
 
 def _check_name(path):
@@ -120,10 +144,11 @@ def _not_a_file(path, mode):
     return ModelError(f"{shown(path)}: it is {kind}, not a file")
 
 
-def _read(path):
-    """The whole file. Anything but a regular file is refused before it is
-    opened (a FIFO would block, a device never end), and again once open in
-    case it was replaced in between."""
+def _read(path, most=-1):
+    """The file, or its first `most` bytes: no more is read than is used.
+    Anything but a regular file is refused before it is opened (a FIFO
+    would block, a device never end), and again once open in case it was
+    replaced in between."""
     try:
         mode = os.stat(path).st_mode
         if not stat.S_ISREG(mode):
@@ -133,7 +158,7 @@ def _read(path):
             mode = os.fstat(f.fileno()).st_mode
             if not stat.S_ISREG(mode):
                 raise _not_a_file(path, mode)
-            return f.read()
+            return f.read(most)
     except OSError as error:
         raise ModelError(f"{shown(path)}: cannot open it ({error.strerror or error})") from None
 
@@ -141,7 +166,7 @@ def _read(path):
 def _records(path, data, count, size, what):
     if len(data) // size < count:
         raise ModelError(
-            f"{path}: it holds {len(data) // size} {what} of {size} bytes; "
+            f"{shown(path)}: it holds {len(data) // size} {what} of {size} bytes; "
             f"its header counts {count}")
 
 
@@ -149,21 +174,23 @@ def read_model(header_path):
     """Reads the set whose header is `header_path`; raises ModelError. A
     missing or short .nor leaves `normals` None, with a warning."""
     _check_name(header_path)
-    header = _read(header_path)
+    # The bytes after the counts are kept for the export, up to a limit: a
+    # longer tail (no game writes one) is not read whole.
+    header = _read(header_path, HEADER_SIZE + HEADER_TAIL_KEPT + 1)
     if not header:
-        raise ModelError(f"{header_path}: it is empty: a header holds at least 8 bytes")
+        raise ModelError(f"{shown(header_path)}: it is empty: a header holds at least 8 bytes")
     if len(header) < HEADER_SIZE:
-        raise ModelError(f"{header_path}: it is shorter than the 8 bytes of a header")
+        raise ModelError(f"{shown(header_path)}: it is shorter than the 8 bytes of a header")
     records, triangles = np.frombuffer(header, "<u4", 2)
     records, triangles = int(records), int(triangles)
 
     ver_path = companion_of(header_path, VER)
-    ver = _read(ver_path)
+    ver = _read(ver_path, records * VERTEX_RECORD_SIZE)
     _records(ver_path, ver, records, VERTEX_RECORD_SIZE, "vertex records")
     vertices = np.frombuffer(ver, VERTEX_RECORD, records)
 
     tri_path = companion_of(header_path, TRI)
-    tri = _read(tri_path)
+    tri = _read(tri_path, triangles * TRIANGLE_RECORD_SIZE)
     _records(tri_path, tri, triangles, TRIANGLE_RECORD_SIZE, "triangle records")
     faces = np.frombuffer(tri, TRIANGLE_RECORD, triangles)
     position_indices = faces["corners"][:, :, 0]
@@ -172,18 +199,23 @@ def read_model(header_path):
         first = int(np.argmax((position_indices >= records).any(1) |
                               (record_indices >= records).any(1)))
         raise ModelError(
-            f"{tri_path}: triangle {first} names a record past the {records} "
+            f"{shown(tri_path)}: triangle {first} names a record past the {records} "
             "of the model")
 
+    tail = header[HEADER_SIZE:]
     model = Model(
         positions=vertices["position"].copy(), uvs=vertices["uv"].copy(),
         position_indices=position_indices.copy(),
         record_indices=record_indices.copy(), values=faces["value"].copy(),
-        header_tail=header[HEADER_SIZE:])
+        header_tail=tail if len(tail) <= HEADER_TAIL_KEPT else b"")
+    if len(tail) > HEADER_TAIL_KEPT:
+        model.warnings.append(
+            f"{shown(header_path)}: it holds more than 1 MiB after the counts; that is not "
+            "kept, and the export will not write it back")
 
     nor_path = companion_of(header_path, NOR)
     try:
-        nor = _read(nor_path)
+        nor = _read(nor_path, records * NORMAL_RECORD_SIZE)
         _records(nor_path, nor, records, NORMAL_RECORD_SIZE, "normal records")
         model.normals = np.frombuffer(nor, NORMAL_RECORD, records)["normal"].copy()
     except ModelError as error:

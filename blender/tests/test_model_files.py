@@ -110,6 +110,36 @@ def test_what_is_not_a_file_is_refused_before_it_is_opened(tmp_path):
         mf.read_model(header)
 
 
+@pytest.mark.parametrize("tail, kept", [(1 << 20, True), ((1 << 20) + 1, False)])
+def test_a_header_tail_is_kept_up_to_a_mebibyte(tmp_path, tail, kept):
+    files = mf.encode_model(triangle_model(b"t" * tail))
+    model = mf.read_model(write_files(str(tmp_path), "car", files))
+    assert len(model.header_tail) == (tail if kept else 0)
+    assert any("more than 1 MiB after the counts" in w for w in model.warnings) != kept
+
+
+def test_only_the_counted_records_are_read(tmp_path):
+    files = mf.encode_model(triangle_model())
+    for extension in (mf.VER, mf.NOR, mf.TRI):
+        files[extension] += b"\xff" * 4096
+    model = mf.read_model(write_files(str(tmp_path), "car", files))
+    assert model.positions.shape == (3, 3) and model.values.tolist() == [0xDEADBEEF]
+
+
+def _escaped_names():
+    """The cases of the rule every front end shows names by."""
+    table = os.path.join(_HERE, "..", "..", "tests", "escaped_names.tsv")
+    with open(table, encoding="utf-8") as f:
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip() and line[0] != "#"]
+    return [pytest.param(bytes.fromhex(raw).decode("utf-8"), name, id=what)
+            for raw, name, what in rows]
+
+
+@pytest.mark.parametrize("path, expected", _escaped_names())
+def test_a_name_is_shown_with_what_could_disguise_it_escaped(path, expected):
+    assert mf.shown(path) == expected
+
+
 def test_a_name_that_is_not_utf8_is_refused(tmp_path):
     path = os.path.join(str(tmp_path), os.fsdecode(b"b\xe4d.inf"))
     with pytest.raises(mf.ModelError, match=r"b\\xe4d\.inf: its name is not valid UTF-8"):
