@@ -45,6 +45,13 @@ void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choos
       return;
     }
   }
+  // Nothing is written through a link: it may lead anywhere (a pack
+  // unpacked with its links could aim car.obj at a settings file).
+  if (io.files.isLink(outputPath)) {
+    io.report.say({Said::kOutputIsLink, outputPath, 0, 0,
+                   escapedName(outputPath) + " is a link: remove it or write elsewhere\n"});
+    return;
+  }
   mesh.writeObj(io, outputPath);
 }
 

@@ -53,10 +53,9 @@ class FileSystem {
   // may read it too. Null when it does not exist or is not a regular file.
   virtual std::unique_ptr<InputFile> openForReading(const std::string& path) = 0;
   // Starts writing the file at `path`, which replaces an existing one on
-  // commit() (see OutputFile). A link to a regular file stays a link: the file
-  // it points to is the one replaced, and it keeps its permission bits. Null
-  // when the file cannot be written: a folder, a file that may not be written,
-  // or no room for a new file beside it.
+  // commit() (see OutputFile), keeping its permission bits. Null when the
+  // file cannot be written: a folder, a link (see isLink), a file that may
+  // not be written, or no room for a new file beside it.
   virtual std::unique_ptr<OutputFile> createForWriting(const std::string& path) = 0;
   // True when both paths name one existing file (by identity, not by string).
   virtual bool isSameFile(const std::string& first, const std::string& second) = 0;
@@ -68,6 +67,10 @@ class FileSystem {
   // Whether anything is at `path`: a file, a folder, a link (even one that
   // leads nowhere).
   virtual bool exists(const std::string& path) = 0;
+  // Whether `path` is a link (a symbolic link, or on Windows a reparse
+  // point), even one that leads nowhere. Nothing is written through one: an
+  // output there would land wherever it leads.
+  virtual bool isLink(const std::string& path) = 0;
   // Removes the file at `path`; false when it cannot.
   virtual bool remove(const std::string& path) = 0;
   // Whether no file can be named `path`: its file name, or the whole path,

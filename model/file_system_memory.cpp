@@ -81,6 +81,10 @@ std::unique_ptr<OutputFile> MemoryFileSystem::createNew(const std::string& path)
   return std::make_unique<MemoryOutputFile>(path, *this, false);
 }
 
+bool MemoryFileSystem::isLink(const std::string&) {
+  return false;  // it holds no links
+}
+
 bool MemoryFileSystem::exists(const std::string& path) {
   return files.count(path) != 0;
 }

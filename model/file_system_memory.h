@@ -23,6 +23,7 @@ class MemoryFileSystem : public FileSystem {
   bool isSameFile(const std::string& first, const std::string& second) override;
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   bool exists(const std::string& path) override;
+  bool isLink(const std::string& path) override;
   bool remove(const std::string& path) override;
   bool isNameTooLong(const std::string& path) override;
 };

@@ -240,17 +240,12 @@ class PosixFileSystem final : public FileSystem {
     // What stands at the path decides how it is written. Opening it for
     // writing, without creating or emptying it, tells whether it may be
     // written at all and what it is; O_NONBLOCK makes a FIFO without a reader
-    // fail instead of blocking.
-    Descriptor probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    // fail instead of blocking, and O_NOFOLLOW a link fail, wherever it leads.
+    Descriptor probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (probe.get() < 0) {
-      if (errno != ENOENT) {
-        return nullptr;  // a folder, a file that may not be written, ...
-      }
       struct stat link;
-      if (::lstat(target.c_str(), &link) == 0) {
-        // A link to nothing: the file it names is created, as by any writer.
-        Descriptor fd(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-        return fd.get() < 0 ? nullptr : adopt<PosixOutputFile>(fd);
+      if (errno != ENOENT || ::lstat(target.c_str(), &link) == 0) {
+        return nullptr;  // a folder, a link, a file that may not be written, ...
       }
       return createTemporaryOutput(target, {});
     }
@@ -263,15 +258,6 @@ class PosixFileSystem final : public FileSystem {
       return makeBlocking(probe.get()) ? adopt<PosixOutputFile>(probe) : nullptr;
     }
     probe.close();
-    // A link to a regular file stays a link: the file it leads to is replaced.
-    struct stat link;
-    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      char resolved[PATH_MAX];
-      if (::realpath(target.c_str(), resolved) == nullptr) {
-        return nullptr;
-      }
-      return createTemporaryOutput(resolved, keepingModeOf(info));
-    }
     return createTemporaryOutput(target, keepingModeOf(info));
   }
 
@@ -292,6 +278,11 @@ class PosixFileSystem final : public FileSystem {
   bool exists(const std::string& path) override {
     struct stat info;
     return ::lstat(systemPath(path).c_str(), &info) == 0;
+  }
+
+  bool isLink(const std::string& path) override {
+    struct stat info;
+    return ::lstat(systemPath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
   }
 
   bool remove(const std::string& path) override { return ::unlink(systemPath(path).c_str()) == 0; }

@@ -22,6 +22,7 @@ enum class Said : std::uint8_t {
   kCannotCreate,    // the OBJ file cannot be created
   kCannotWrite,     // the OBJ file cannot be written whole
   kWouldReplace,    // the OBJ file would replace a file of the set
+  kOutputIsLink,    // the OBJ file's path is a link
   kOutOfMemory,     // the model does not fit in memory
   // obj2beetle's.
   kUsage,             // the arguments are wrong: the usage

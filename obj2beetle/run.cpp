@@ -297,6 +297,10 @@ bool checkNewSet(Io& io, const ModelFileNames& set) {
     }
   }
   for (std::size_t file = 0; file < kModelFileCount; ++file) {
+    if (io.files.isLink(set.paths[file])) {
+      return fail(io.report, Said::kBadNames, set.asGiven[file],
+                  "it is a link: remove it or write elsewhere; nothing was written");
+    }
     if (io.files.exists(set.paths[file])) {
       return fail(io.report, Said::kBadNames, set.asGiven[file],
                   "it exists already; nothing was written (obj2beetle never overwrites)");

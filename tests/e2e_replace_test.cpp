@@ -130,24 +130,21 @@ TEST_F(Replacing, EightRunsAtOnceLeaveOneCompleteFile) {
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
 }
 
-// A link to a regular file stays a link, and the file it leads to is the
-// one replaced, keeping its permission bits.
-TEST_F(Replacing, LinkToARegularFileStaysALink) {
+// A link is not written through: it stays, the file it leads to keeps its
+// bytes, and the run says why.
+TEST_F(Replacing, ALinkIsNotWrittenThrough) {
+  if (underLauncher()) {
+    GTEST_SKIP() << "under Wine a Unix link looks like the file it leads to";
+  }
   fs::create_directory(dir / "kept");
   writeFile(dir / "kept" / "target.obj", kOldBytes);
-  ASSERT_EQ(::chmod((dir / "kept" / "target.obj").c_str(), 0640), 0);
   fs::remove(dir / "car.obj");
   fs::create_symlink("kept/target.obj", dir / "car.obj");
-  EXPECT_EQ(run({"car.inf"}).out, "");
+  EXPECT_EQ(run({"car.inf"}).out, "car.obj is a link: remove it or write elsewhere\n");
   EXPECT_TRUE(fs::is_symlink(dir / "car.obj"));
   EXPECT_EQ(fs::read_symlink(dir / "car.obj"), "kept/target.obj");
-  EXPECT_EQ(readFile(dir / "kept" / "target.obj"), expectedObj());
+  EXPECT_EQ(readFile(dir / "kept" / "target.obj"), kOldBytes);
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
-  if (!underLauncher()) {  // Windows has no permission bits
-    struct stat info;
-    ASSERT_EQ(::stat((dir / "kept" / "target.obj").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-  }
 }
 
 // A replaced file keeps its permission bits; a new one gets 0666 less the

@@ -111,6 +111,10 @@ struct BadInput {
   const char* messages;
   bool outputExists;
   const char* header = "car.inf";
+  // Whether it needs links as the system shows them: under Wine, a Unix
+  // link looks like the file it leads to (or like nothing, when it leads
+  // nowhere), so the Windows program cannot see it.
+  bool ofLinks = false;
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) {
@@ -196,12 +200,28 @@ const BadInput kBadInputs[] = {
        fs::create_directory(d / "car.obj");
      },
      "Unable to open file", true},
+    // Nothing is written through a link, wherever it leads: into a device,
+    // onto a file elsewhere, or nowhere (where a file would be made).
     {"OutputIsALinkToDevFull",
      [](const fs::path& d) {
        model(d);
        fs::create_symlink("/dev/full", d / "car.obj");
      },
-     "Failed to write file\n", true},
+     "car.obj is a link: remove it or write elsewhere\n", true, "car.inf", true},
+    {"OutputIsALinkToAFileElsewhere",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_directory(d / "config");
+       writeFile(d / "config" / "settings.conf", "volume=7\n");
+       fs::create_symlink("config/settings.conf", d / "car.obj");
+     },
+     "car.obj is a link: remove it or write elsewhere\n", true, "car.inf", true},
+    {"OutputIsALinkToNowhere",
+     [](const fs::path& d) {
+       model(d);
+       fs::create_symlink("config/made.conf", d / "car.obj");
+     },
+     "car.obj is a link: remove it or write elsewhere\n", true, "car.inf", true},
     {"OutputPathIsTheHeaderItself",
      [](const fs::path& d) { writeFile(d / "car.obj", encodeHeader(0, 0)); },
      "The output file would replace the header file\n", true, "car.obj"},
@@ -230,6 +250,9 @@ class BadInputs : public Converter, public testing::WithParamInterface<BadInput>
 
 TEST_P(BadInputs, SayWhatWentWrongAndTouchNoInput) {
   const BadInput& c = GetParam();
+  if (c.ofLinks && underLauncher()) {
+    GTEST_SKIP() << "under Wine a Unix link looks like the file it leads to";
+  }
   c.prepare(dir);
   auto before = snapshot(dir);
   const ProcessResult result = run({c.header});

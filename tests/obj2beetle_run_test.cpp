@@ -309,6 +309,14 @@ const Fault kFaults[] = {
      {"car.obj", "new.inf"},
      "obj2beetle: new.nor: it exists already; nothing was written (obj2beetle never "
      "overwrites)\n"},
+    // A link is never written through, even one that leads nowhere.
+    {"LinkAsOutput",
+     [](TestFileSystem& f) {
+       f.files["car.obj"] = kTriangleObj;
+       f.links.insert("new.tri");
+     },
+     {"car.obj", "new.inf"},
+     "obj2beetle: new.tri: it is a link: remove it or write elsewhere; nothing was written\n"},
     {"ExistingFolderAsOutput",
      [](TestFileSystem& f) {
        f.files["car.obj"] = kTriangleObj;

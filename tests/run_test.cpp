@@ -123,6 +123,15 @@ TEST_F(Run, OutputThatIsTheHeaderIsRefused) {
   EXPECT_EQ(files.files["car.obj"], header);
 }
 
+// An output that is a link is not written through, wherever it leads; the
+// message names it, escaped.
+TEST_F(Run, OutputThatIsALinkIsRefused) {
+  files.links.insert("C:\\m\\car.obj");
+  EXPECT_EQ(run({"C:\\m\\car.inf"}), 0);
+  EXPECT_EQ(messages.str(), "C:\\m\\car.obj is a link: remove it or write elsewhere\n");
+  EXPECT_EQ(files.created, Paths{});
+}
+
 TEST_F(Run, UnwritableOutputSaysSoAndEnds) {
   files.unwritable.insert("C:\\m\\car.obj");
   EXPECT_EQ(run({"C:\\m\\car.inf"}), 0);

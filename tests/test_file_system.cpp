@@ -117,8 +117,12 @@ std::unique_ptr<OutputFile> TestFileSystem::createNew(const std::string& path) {
   return watched(MemoryFileSystem::createNew(path));
 }
 
+bool TestFileSystem::isLink(const std::string& path) {
+  return links.count(path) != 0;
+}
+
 bool TestFileSystem::exists(const std::string& path) {
-  return MemoryFileSystem::exists(path) || folders.count(path) != 0;
+  return MemoryFileSystem::exists(path) || folders.count(path) != 0 || links.count(path) != 0;
 }
 
 bool TestFileSystem::isNameTooLong(const std::string& path) {

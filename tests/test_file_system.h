@@ -20,6 +20,7 @@ class TestFileSystem final : public MemoryFileSystem {
   bool commitFails = false;            // putting a written file in place fails (a failed rename)
   int commitsBeforeFailing = -1;       // when not -1: commits that succeed before all fail
   std::set<std::string> folders;       // paths that exist without being files
+  std::set<std::string> links;         // paths that are links (to nowhere, here)
   std::size_t nameLimit = kNameLimit;  // bytes of a path that can be created
 
   std::vector<std::string> opened;   // paths asked for reading, in order
@@ -32,6 +33,7 @@ class TestFileSystem final : public MemoryFileSystem {
   std::unique_ptr<OutputFile> createForWriting(const std::string& path) override;
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   bool exists(const std::string& path) override;
+  bool isLink(const std::string& path) override;
   bool isNameTooLong(const std::string& path) override;
 
  private:

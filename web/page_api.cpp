@@ -53,6 +53,8 @@ const char* kindName(Said kind) {
       return "cannotWrite";
     case Said::kWouldReplace:
       return "wouldReplace";
+    case Said::kOutputIsLink:
+      return "outputIsLink";
     case Said::kOutOfMemory:
       return "outOfMemory";
     case Said::kUsage:

@@ -36,6 +36,9 @@ class PageFiles final : public FileSystem {
   bool isSameFile(const std::string& first, const std::string& second) override;
   std::unique_ptr<OutputFile> createNew(const std::string& path) override;
   bool exists(const std::string& path) override;
+  // The page's files are what the browser gave and what the runs wrote:
+  // none is a link.
+  bool isLink(const std::string&) override { return false; }
   bool remove(const std::string& path) override;
   bool isNameTooLong(const std::string& path) override;
 

@@ -155,10 +155,12 @@ def _read(path, most=-1):
             raise _not_a_file(path, mode)
         flags = os.O_RDONLY | getattr(os, "O_BINARY", 0) | getattr(os, "O_NONBLOCK", 0)
         with os.fdopen(os.open(path, flags), "rb") as f:
-            mode = os.fstat(f.fileno()).st_mode
-            if not stat.S_ISREG(mode):
-                raise _not_a_file(path, mode)
-            return f.read(most)
+            status = os.fstat(f.fileno())
+            if not stat.S_ISREG(status.st_mode):
+                raise _not_a_file(path, status.st_mode)
+            # No more than the file holds: a count far beyond it asks for
+            # nothing that cannot be there.
+            return f.read(status.st_size if most < 0 or most > status.st_size else most)
     except OSError as error:
         raise ModelError(f"{shown(path)}: cannot open it ({error.strerror or error})") from None
 
