@@ -33,6 +33,10 @@ SELECTED_ONLY = BoolProperty(
     description="Export the selected meshes (or the active one); otherwise every mesh")
 APPLY_MODIFIERS = BoolProperty(name="Apply Modifiers", default=True,
                                description="Export the meshes as their modifiers make them")
+REPLACE_OTHER_SETS = BoolProperty(
+    name="Replace Another Set's Files", default=False,
+    description="Write over the .ver, .nor and .tri that another header in the folder names too "
+                "(car.inf beside car.hi.inf); otherwise such an export is refused")
 COLLECTION = StringProperty(name="Source Collection", options={"HIDDEN"},
                             description="Export the meshes of this collection (a Collection "
                                         "Exporter sets it)")
@@ -144,6 +148,7 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
     filter_glob: INF_FILTER
     use_selection: SELECTED_ONLY
     use_mesh_modifiers: APPLY_MODIFIERS
+    replace_other_sets: REPLACE_OTHER_SETS
     collection: COLLECTION
 
     def invoke(self, context, event):
@@ -178,7 +183,7 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
         placement = axis_conversion(from_forward=self.axis_forward, from_up=self.axis_up).to_4x4()
         try:
             export_model.export_model(context, self.filepath, objects, active, placement,
-                                      self.use_mesh_modifiers)
+                                      self.use_mesh_modifiers, self.replace_other_sets)
         except file_errors() as error:
             self.report({"ERROR"}, message_of(error, self.filepath))
             return {"CANCELLED"}

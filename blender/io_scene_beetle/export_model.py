@@ -228,9 +228,12 @@ def model_of(parts, header_tail):
                  values=values.astype(np.uint32), header_tail=header_tail)
 
 
-def export_model(context, path, objects, active, global_matrix, use_modifiers):
+def export_model(context, path, objects, active, global_matrix, use_modifiers,
+                 replace_others=False):
     """Writes the mesh objects as one model file set at `path` (the .inf);
-    the header's tail comes from `active`'s mesh. Raises ModelError."""
+    the header's tail comes from `active`'s mesh. Companions that another
+    header's set has too are replaced only with `replace_others`. Raises
+    ModelError."""
     depsgraph = context.evaluated_depsgraph_get()
     # An axis conversion turns axes into axes: its inverse is its transpose,
     # exactly.
@@ -258,4 +261,4 @@ def export_model(context, path, objects, active, global_matrix, use_modifiers):
         kept = active.data.get(layers.HEADER_TAIL)
         if isinstance(kept, (bytes, bytearray)):
             tail = bytes(kept)
-    return write_model(path, model_of(parts, tail))
+    return write_model(path, model_of(parts, tail), replace_others)

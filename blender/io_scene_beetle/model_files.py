@@ -250,12 +250,39 @@ def encode_model(model):
     }
 
 
-def write_model(header_path, model):
+def _same_path(first, second):
+    return os.path.normcase(os.path.abspath(first)) == os.path.normcase(os.path.abspath(second))
+
+
+def other_headers(header_path):
+    """The other headers in the header's folder whose companions, by the
+    naming rule, are this one's too ("dots/car.inf" beside "dots/car.hi.inf":
+    both name "dots/car.ver"), where one of those companions exists."""
+    ours = [companion_of(header_path, ext) for ext in (VER, NOR, TRI)]
+    if not any(os.path.lexists(path) for path in ours):
+        return []
+    folder = folder_of(header_path)
+    try:
+        names = sorted(os.listdir(folder or "."))
+    except OSError:
+        return []
+    others = []
+    for name in names:
+        other = folder + name
+        if (name.lower().endswith(INF) and not _same_path(other, header_path) and
+                _same_path(companion_of(other, VER), ours[0])):
+            others.append(other)
+    return others
+
+
+def write_model(header_path, model, replace_others=False):
     """Writes the four files, all or nothing: each whole into a new file
     beside its name; only when all four are complete do they take their
     names, and if one cannot, those already in place are taken back (an old
     set is left exactly as it was). Raises ModelError, and then leaves no new
-    file behind. Every message names its file."""
+    file behind. Every message names its file. Nothing is written through a
+    link, and companions that another header's set has too are replaced only
+    with `replace_others`."""
     _check_name(header_path)
     try:
         files = encode_model(model)
@@ -263,6 +290,15 @@ def write_model(header_path, model):
         raise ModelError(f"{shown(header_path)}: {error}") from None
     paths = {ext: header_path if ext == INF else companion_of(header_path, ext)
              for ext in EXTENSIONS}
+    for path in paths.values():
+        if os.path.islink(path):
+            raise ModelError(f"{shown(path)}: it is a link: remove it or write elsewhere; "
+                             "nothing was written")
+    others = [] if replace_others else other_headers(header_path)
+    if others:
+        raise ModelError(
+            f"{shown(paths[VER])}: its set is also {shown(others[0])}'s; to replace that set's "
+            ".ver, .nor and .tri, tick Replace Another Set's Files; nothing was written")
     for path in paths.values():
         try:
             mode = os.stat(path).st_mode

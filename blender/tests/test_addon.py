@@ -648,6 +648,21 @@ class WhereAndHow(AddOnTest):
         select_only(obj)
         self.assertEqual(addon().start_path(bpy.context), path)
 
+    def test_an_export_keeps_another_sets_companions_unless_told(self):
+        where = folder("other-set", "dots")
+        path = make(where, "cube", "car").write(os.path.join(where, "car"))
+        obj = import_set(path)
+        before = contents(where)
+        # car.hi.inf names car.ver, car.nor and car.tri too.
+        hi = os.path.join(where, "car.hi.inf")
+        select_only(obj)
+        with self.assertRaises(RuntimeError) as raised:
+            bpy.ops.export_scene.beetle_model(filepath=hi)
+        self.assertIn("its set is also", str(raised.exception))
+        self.assertEqual(contents(where), before)
+        bpy.ops.export_scene.beetle_model(filepath=hi, replace_other_sets=True)
+        self.assertTrue(os.path.isfile(hi))
+
     def test_an_export_from_edit_mode_returns_to_edit_mode(self):
         where = folder("edit-mode")
         obj = import_set(make(where, "cube", "car").write(os.path.join(where, "car")))

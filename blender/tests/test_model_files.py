@@ -126,6 +126,30 @@ def test_only_the_counted_records_are_read(tmp_path):
     assert model.positions.shape == (3, 3) and model.values.tolist() == [0xDEADBEEF]
 
 
+@pytest.mark.parametrize("target", ["elsewhere.conf", "nowhere.conf"])
+def test_nothing_is_written_through_a_link(tmp_path, target):
+    (tmp_path / "elsewhere.conf").write_bytes(b"volume=7")
+    os.symlink(target, tmp_path / "car.nor")
+    with pytest.raises(mf.ModelError,
+                       match=r"car\.nor: it is a link: remove it or write elsewhere"):
+        mf.write_model(str(tmp_path / "car.inf"), triangle_model())
+    assert (tmp_path / "elsewhere.conf").read_bytes() == b"volume=7"
+    assert sorted(os.listdir(tmp_path)) == ["car.nor", "elsewhere.conf"]
+
+
+def test_another_sets_companions_are_kept_unless_told(tmp_path):
+    folder = tmp_path / "dots"
+    folder.mkdir()
+    mf.write_model(str(folder / "car.inf"), triangle_model(b"the first"))
+    before = contents(str(folder))
+    # "car.hi.inf" names car.ver, car.nor and car.tri too.
+    with pytest.raises(mf.ModelError, match=r"car\.ver: its set is also .*car\.inf's"):
+        mf.write_model(str(folder / "car.hi.inf"), triangle_model(b"the second"))
+    assert contents(str(folder)) == before
+    mf.write_model(str(folder / "car.hi.inf"), triangle_model(b"the second"), replace_others=True)
+    assert (folder / "car.hi.inf").read_bytes()[8:] == b"the second"
+
+
 def _escaped_names():
     """The cases of the rule every front end shows names by."""
     table = os.path.join(_HERE, "..", "..", "tests", "escaped_names.tsv")
