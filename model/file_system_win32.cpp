@@ -295,7 +295,8 @@ class Win32FileSystem final : public FileSystem {
 
   bool isLink(const std::string& path) override {
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   }
 
   bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
