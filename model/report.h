@@ -74,8 +74,6 @@ struct ValueOrigins {
   std::size_t none = 0;     // no template triangle to take from: 0
   // Each triangle's, in the order of the triangles written.
   std::vector<Evidence> evidence;
-  // The first triangle in doubt (when `doubt` is not 0).
-  std::size_t firstInDoubt = 0;
 };
 
 class Report {

@@ -21,6 +21,13 @@ struct Alignment {
   bool mirrors() const;
 };
 
+// The squared distance between two points, as the fits measure how far off
+// a point is.
+inline double squaredDistance(const double a[3], const double b[3]) {
+  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+}
+
 // The sums a least-squares fit needs, gathered pair by pair.
 class AlignmentFit {
  public:

@@ -16,11 +16,6 @@ constexpr std::size_t kRankedPairs = 1024;
 constexpr std::uint8_t kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0},
                                         {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
 
-double squaredDistance(const double a[3], const double b[3]) {
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 // Knuth's MMIX generator: the same numbers on every platform.
 struct Sequence {
   std::uint64_t state;

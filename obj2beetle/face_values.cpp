@@ -61,9 +61,7 @@ ValueOrigins takeValues(const Mesh& from, Mesh& mesh) {
         ++origins.nearest;
         break;
       case Evidence::kInDoubt:
-        if (origins.doubt++ == 0) {
-          origins.firstInDoubt = f;
-        }
+        ++origins.doubt;
         break;
       case Evidence::kNone:
         decisions.evidence[f] = Evidence::kNone;

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::uint64_t packed(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
-  return (x << 42) | (y << 21) | z;
-}
-
 // A triangle by the numbers of its three positions (below 2^21 each): the
 // least of its rotations, so the same for every rotation of its corners and
 // another for the other orientation.

@@ -32,11 +32,6 @@ std::vector<double> offPlane(const ValueIndex& index, FitOf fitOf) {
   return off;
 }
 
-double squaredDistance(const double a[3], const double b[3]) {
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 struct PartPoint {
   std::uint32_t part;
   PointPair pair;

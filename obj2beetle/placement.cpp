@@ -15,11 +15,6 @@
 
 namespace {
 
-double squaredDistance(const double a[3], const double b[3]) {
-  const double d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-  return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-}
-
 // What makes two triangles alike for the search: their positions in their
 // orientation and their texture coordinates, all by number (below 2^16
 // each), from the corner of the least position on, packed into 96 bits.

@@ -199,8 +199,10 @@ bool applyTemplateValues(Io& io, Template& from, const std::string& model, Mesh&
   words += ", " + std::to_string(origins.doubt) + " in doubt";
   notes.push_back({Said::kValues, model, 0, 0, words});
   if (origins.doubt != 0) {
-    const std::uint64_t line =
-        origins.firstInDoubt < triangleLines.size() ? triangleLines[origins.firstInDoubt] : 0;
+    const std::size_t first = static_cast<std::size_t>(
+        std::find(origins.evidence.begin(), origins.evidence.end(), Evidence::kInDoubt) -
+        origins.evidence.begin());
+    const std::uint64_t line = first < triangleLines.size() ? triangleLines[first] : 0;
     notes.push_back({Said::kValuesInDoubt, model, line, 0,
                      "warning: " +
                          (origins.doubt == 1
@@ -310,10 +312,10 @@ bool checkNewSet(Io& io, const ModelFileNames& set) {
 }
 
 // Reads the OBJ file at `model` and maps it onto `mesh`; the faces that had
-// to be fanned are counted in `fanned`, and `triangleLines` gives the line
-// of each triangle's face.
+// to be fanned are counted in `fanned`, and `triangleLines`, when given,
+// gives the line of each triangle's face (for the values of a template).
 bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fanned,
-                  std::vector<std::uint32_t>& triangleLines) {
+                  std::vector<std::uint32_t>* triangleLines) {
   ObjData data;
   {
     std::string text;
@@ -334,16 +336,19 @@ bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fan
   if (!meshFromObj(data, mesh, fanned, what)) {
     return fail(io.report, Said::kNotObj, model, what);
   }
+  if (triangleLines == nullptr) {
+    return true;
+  }
   // A face of n corners is n - 2 triangles, following each other.
-  triangleLines.reserve(mesh.faceCount);
+  triangleLines->reserve(mesh.faceCount);
   for (std::size_t face = 0; face < data.faceStarts.size(); ++face) {
     const std::size_t end =
         face + 1 < data.faceStarts.size() ? data.faceStarts[face + 1] : data.corners.size();
-    triangleLines.insert(triangleLines.end(), end - data.faceStarts[face] - 2,
-                         data.faceLines[face]);
+    triangleLines->insert(triangleLines->end(), end - data.faceStarts[face] - 2,
+                          data.faceLines[face]);
   }
-  if (triangleLines.size() != mesh.faceCount) {
-    triangleLines.clear();
+  if (triangleLines->size() != mesh.faceCount) {
+    triangleLines->clear();
   }
   return true;
 }
@@ -396,7 +401,7 @@ bool convert(Io& io, const std::string& model, const std::string& header,
   FannedFaces fanned;
   Mesh mesh;
   std::vector<std::uint32_t> triangleLines;
-  if (!readObjModel(io, model, mesh, fanned, triangleLines)) {
+  if (!readObjModel(io, model, mesh, fanned, withTemplate ? &triangleLines : nullptr)) {
     return false;
   }
   io.report.vertexCount = mesh.vertexCount;

@@ -92,10 +92,6 @@ std::vector<std::uint32_t> ownNumbers(std::vector<Keyed<Key>> keys) {
   return numberKeys(std::move(keys), {}).ofTemplate;
 }
 
-std::uint64_t packed(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
-  return (x << 42) | (y << 21) | z;
-}
-
 // A triangle by the numbers of its three texture coordinates (below 2^21
 // each), in either orientation (a model mirrored and turned right side out
 // again has its corners the other way round); kNoKey for a triangle whose
@@ -130,13 +126,11 @@ ValueIndex::ValueIndex(const Mesh& from_, const Mesh& mesh_) : from(from_), mesh
   templateFaces = from.faceValues ? from.faceCount : 0;
   positions = numberKeys(positionKeys(from.positions.get(), templateVertices),
                          positionKeys(mesh.positions.get(), mesh.vertexCount));
-  isUsable.assign(templateFaces, false);
   for (std::uint32_t t = 0; t < templateFaces; ++t) {
     const std::uint16_t* corner = &from.positionIndices[3 * t];
     if (corner[0] < templateVertices && corner[1] < templateVertices &&
         corner[2] < templateVertices) {
       usable.push_back(t);
-      isUsable[t] = true;
     }
   }
   tolerance = roundingTolerance(from.positions.get(), 3 * templateVertices);

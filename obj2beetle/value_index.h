@@ -17,6 +17,11 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // The key of a triangle that has none (see textureKeyOf).
 constexpr std::uint64_t kNoKey = std::numeric_limits<std::uint64_t>::max();
 
+// Three numbers below 2^21 in one key.
+inline std::uint64_t packed(std::uint64_t x, std::uint64_t y, std::uint64_t z) {
+  return (x << 42) | (y << 21) | z;
+}
+
 // The most template triangles of one set of texture coordinates that are
 // told apart from each other; a set shared by more is no guide.
 constexpr std::size_t kMostSharing = 64;
@@ -47,7 +52,6 @@ struct ValueIndex {
   // The template triangles whose corners lie within its positions, in
   // their order; no other is ever taken.
   std::vector<std::uint32_t> usable;
-  std::vector<bool> isUsable;  // by template triangle
 
   Numbering positions;  // the template's distinct positions, and the new ones among them
   Numbering textures;   // the same for texture coordinates

@@ -59,8 +59,8 @@ std::string diskGridObj(std::size_t cells);
 // Faces just above the centre of sliverFan's fan (radius 1e-3, z = 1e-3),
 // to go after the converter's OBJ text of it: `faces` faces of `corners`
 // corners each over a ring of `positions` new positions, each face going
-// round the ring by its own stride (so that their triangles differ), or,
-// with `stride` 1 and `positions` 3, `f a b c` over and over.
+// round the ring by its own stride (so that their triangles differ); with 3
+// positions and 3 corners, `f a b c` over and over.
 std::string facesAboveTheFanObj(std::size_t positions, std::size_t corners, std::size_t faces);
 
 // A template of `count` long slivers that pass 6 from the origin, each

@@ -43,10 +43,7 @@ export function zipEntryName(path) {
     .split('/')
     .map((part) => part.replaceAll('\\', '_'))
     .filter((part) => part !== '' && part !== '.' && part !== '..');
-  while (parts.length > 1 && /^[A-Za-z]:$/.test(parts[0])) {
-    parts.shift();
-  }
-  if (parts.length === 1 && /^[A-Za-z]:$/.test(parts[0])) {
+  while (parts.length > 0 && /^[A-Za-z]:$/.test(parts[0])) {
     parts.shift();
   }
   return parts.length > 0 ? parts.join('/') : 'unnamed';
