@@ -125,6 +125,7 @@ PartFits fitParts(const ValueIndex& index, const std::vector<TrianglePair>& cand
       pairs.push_back(pair);
     }
   }
+  const std::size_t decided = pairs.size();  // then the order's candidates
   pairs.insert(pairs.end(), candidates.begin(), candidates.end());
 
   const std::vector<PartPoint> points = cornerPairs(index);
@@ -139,26 +140,13 @@ PartFits fitParts(const ValueIndex& index, const std::vector<TrianglePair>& cand
   result.fits.resize(1 + index.partCount);
   result.fits[0] = fitByConsensus(index, pairs, allPoints, 0);
   // The pairs part by part, in the order they came.
-  std::vector<std::size_t> start(index.partCount + 1, 0);
+  std::vector<std::vector<TrianglePair>> pairsOf(index.partCount);
   for (const TrianglePair& pair : pairs) {
-    ++start[index.partOf[pair.f] + 1];
+    pairsOf[index.partOf[pair.f]].push_back(pair);
   }
   for (std::size_t p = 0; p < index.partCount; ++p) {
-    start[p + 1] += start[p];
-  }
-  std::vector<TrianglePair> byPart(pairs.size());
-  {
-    std::vector<std::size_t> at(start.begin(), start.end() - 1);
-    for (const TrianglePair& pair : pairs) {
-      byPart[at[index.partOf[pair.f]]++] = pair;
-    }
-  }
-  for (std::size_t p = 0; p < index.partCount; ++p) {
-    if (start[p + 1] > start[p] || !pointsOf[p].empty()) {
-      const std::vector<TrianglePair> own(
-          byPart.begin() + static_cast<std::ptrdiff_t>(start[p]),
-          byPart.begin() + static_cast<std::ptrdiff_t>(start[p + 1]));
-      result.fits[1 + p] = fitByConsensus(index, own, pointsOf[p], 1 + p);
+    if (!pairsOf[p].empty() || !pointsOf[p].empty()) {
+      result.fits[1 + p] = fitByConsensus(index, pairsOf[p], pointsOf[p], 1 + p);
     }
   }
 
@@ -178,18 +166,10 @@ PartFits fitParts(const ValueIndex& index, const std::vector<TrianglePair>& cand
   }
 
   // The order's candidates that their part's fit carries onto their
-  // template triangle.
-  for (const TrianglePair& pair : candidates) {
-    const std::uint32_t use = result.useOf[index.partOf[pair.f]];
-    if (use != kNone && !decisions.decided(pair.f) &&
-        alignedOnto(index, result.fits[use].alignment, pair.f, pair.t,
-                    pairThreshold(index, pair.t))) {
-      decisions.decide(pair.f, pair.t, Evidence::kOrder);
-    }
-  }
-  // A part may be pieces moved apart that touch (a wheel moved against
-  // another): the candidates its fit refused are fitted again by
-  // themselves, with the pairs it refused, while a sure fit takes some.
+  // template triangle are decided by the order. A part may be pieces moved
+  // apart that touch (a wheel moved against another): the pairs its fit
+  // refused are fitted again by themselves below, while a sure fit takes
+  // some.
   std::vector<std::vector<TrianglePair>> refused(index.partCount);
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const TrianglePair& pair = pairs[k];
@@ -197,6 +177,8 @@ PartFits fitParts(const ValueIndex& index, const std::vector<TrianglePair>& cand
     if (use == kNone || !alignedOnto(index, result.fits[use].alignment, pair.f, pair.t,
                                      pairThreshold(index, pair.t))) {
       refused[index.partOf[pair.f]].push_back(pair);
+    } else if (k >= decided) {
+      decisions.decide(pair.f, pair.t, Evidence::kOrder);
     }
   }
   for (std::size_t p = 0; p < index.partCount; ++p) {
