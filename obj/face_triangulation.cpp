@@ -11,9 +11,9 @@
 
 namespace {
 
-void fan(const ObjCorner* corners, std::size_t count, std::vector<ObjCorner>& triangles) {
-  for (std::size_t k = 1; k + 1 < count; ++k) {
-    triangles.insert(triangles.end(), {corners[0], corners[k], corners[k + 1]});
+void fan(std::size_t count, std::vector<std::uint32_t>& triangles) {
+  for (std::uint32_t k = 1; k + 1 < count; ++k) {
+    triangles.insert(triangles.end(), {0, k, k + 1});
   }
 }
 
@@ -72,14 +72,14 @@ bool isStrictlyConvex(const std::vector<PlanePoint>& p) {
 }  // namespace
 
 bool triangulateFace(const std::vector<float>& positions, const ObjCorner* corners,
-                     std::size_t count, std::vector<ObjCorner>& triangles) {
+                     std::size_t count, std::vector<std::uint32_t>& triangles) {
   if (count == 3) {
-    triangles.insert(triangles.end(), corners, corners + 3);
+    triangles.insert(triangles.end(), {0, 1, 2});
     return true;
   }
   int axes[3];
   if (!axesByNormal(positions, corners, count, axes)) {
-    fan(corners, count, triangles);
+    fan(count, triangles);
     return false;
   }
   // Seen along the first axis the face is not edge-on to; with the axis
@@ -99,7 +99,7 @@ bool triangulateFace(const std::vector<float>& positions, const ObjCorner* corne
     }
   }
   if (turn == 0) {  // no area seen along any axis: on one line, or less
-    fan(corners, count, triangles);
+    fan(count, triangles);
     return false;
   }
   // Counter-clockwise seen this way: drawn the other way round, the corners
@@ -107,16 +107,18 @@ bool triangulateFace(const std::vector<float>& positions, const ObjCorner* corne
   if (turn < 0) {
     std::reverse(projected.begin(), projected.end());
   }
-  const auto cornerOf = [&](std::uint32_t k) { return corners[turn > 0 ? k : count - 1 - k]; };
+  const auto cornerOf = [&](std::uint32_t k) {
+    return turn > 0 ? k : static_cast<std::uint32_t>(count - 1) - k;
+  };
   if (isStrictlyConvex(projected)) {
-    fan(corners, count, triangles);
+    fan(count, triangles);
     return true;
   }
   std::vector<std::uint32_t> cut;
   const bool covered = isSimplePolygon(projected) ? triangulateSimplePolygon(projected, cut)
                                                   : triangulateWeaklySimple(projected, cut);
   if (!covered) {
-    fan(corners, count, triangles);
+    fan(count, triangles);
     return false;
   }
   for (std::size_t t = 0; t < cut.size(); t += 3) {

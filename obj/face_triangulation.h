@@ -22,12 +22,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "obj/obj_reader.h"
 
-// Appends the face's triangles to `triangles`, three corners each. False when
-// the face was fanned because it could not be triangulated as drawn.
-// `positions` holds x, y, z per position, numbered from 1 by the corners.
+// Appends the face's triangles to `triangles`, three corners each, as the
+// corners' places in the face (from 0). False when the face was fanned
+// because it could not be triangulated as drawn. `positions` holds x, y, z
+// per position, numbered from 1 by the corners.
 bool triangulateFace(const std::vector<float>& positions, const ObjCorner* corners,
-                     std::size_t count, std::vector<ObjCorner>& triangles);
+                     std::size_t count, std::vector<std::uint32_t>& triangles);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "model/model_format.h"
@@ -11,17 +11,43 @@
 
 namespace {
 
-// The triangles of the faces, as OBJ corners, each face as it was drawn.
-std::vector<ObjCorner> triangulate(const ObjData& data, FannedFaces& fanned) {
-  std::vector<ObjCorner> triangles;
+constexpr std::uint32_t kNoEntry = std::numeric_limits<std::uint32_t>::max();
+
+// The triangles' corners, three a triangle, as the numbers of the file's
+// corners (in ObjData::corners): the file's own where every face is a
+// triangle, else those its faces were cut into, face after face.
+class TriangleCorners {
+ public:
+  TriangleCorners(const ObjData& data, std::vector<std::uint32_t> cut, bool fileOwn)
+      : data_(data), cut_(std::move(cut)), fileOwn_(fileOwn) {}
+
+  std::size_t size() const { return fileOwn_ ? data_.corners.size() : cut_.size(); }
+  std::uint32_t number(std::size_t k) const {
+    return fileOwn_ ? static_cast<std::uint32_t>(k) : cut_[k];
+  }
+  const ObjCorner& operator[](std::size_t k) const { return data_.corners[number(k)]; }
+
+ private:
+  const ObjData& data_;
+  std::vector<std::uint32_t> cut_;
+  bool fileOwn_;
+};
+
+// The faces cut into triangles, each face as it was drawn.
+std::vector<std::uint32_t> triangulate(const ObjData& data, FannedFaces& fanned) {
+  std::vector<std::uint32_t> triangles;
   for (std::size_t face = 0; face < data.faceStarts.size(); ++face) {
-    const std::size_t first = data.faceStarts[face];
+    const std::uint32_t first = data.faceStarts[face];
     const std::size_t end =
         face + 1 < data.faceStarts.size() ? data.faceStarts[face + 1] : data.corners.size();
+    const std::size_t from = triangles.size();
     if (!triangulateFace(data.positions, &data.corners[first], end - first, triangles)) {
       if (fanned.count++ == 0) {
         fanned.firstLine = data.faceLines[face];
       }
+    }
+    for (std::size_t k = from; k < triangles.size(); ++k) {
+      triangles[k] += first;
     }
   }
   return triangles;
@@ -35,7 +61,7 @@ bool attributesShareNumbers(const ObjData& data) {
 
 // The smooth normal of every position: the sum over the triangles that use
 // it of (b - a) × (c - a), normalised; (0, 0, 0) where that sum is zero.
-std::vector<float> smoothNormals(const ObjData& data, const std::vector<ObjCorner>& triangles) {
+std::vector<float> smoothNormals(const ObjData& data, const TriangleCorners& triangles) {
   std::vector<double> sums(data.positions.size(), 0.0);
   const auto at = [&data](std::uint32_t number, int axis) {
     return static_cast<double>(data.positions[3 * (number - 1) + axis]);
@@ -82,7 +108,7 @@ struct AttributeLayout {
 // The file's own numbering: entry k is texture k + 1 and normal k + 1, where
 // every corner's texture and normal numbers agree (see
 // attributesShareNumbers).
-AttributeLayout sharedNumbering(const ObjData& data, const std::vector<ObjCorner>& triangles) {
+AttributeLayout sharedNumbering(const ObjData& data, const TriangleCorners& triangles) {
   AttributeLayout layout;
   const std::size_t entries = std::max(data.texCoordCount(), data.normalCount());
   layout.texCoords.assign(2 * entries, 0.0f);
@@ -96,29 +122,71 @@ AttributeLayout sharedNumbering(const ObjData& data, const std::vector<ObjCorner
   return layout;
 }
 
-// Keyed by the texture number (0 for none), then the normal number, or,
-// for a corner without a normal, its position (told apart by the flag).
-using EntryKey = std::tuple<std::uint32_t, bool, std::uint32_t>;
-
-EntryKey entryKeyOf(const ObjCorner& c) {
-  return c.normal != 0 ? EntryKey{c.texture, true, c.normal}
-                       : EntryKey{c.texture, false, c.position};
-}
-
 // One entry per distinct pair of texture and normal, in the order the
-// corners of the file, as written, first use it: the entry of each key, and
-// the first corner of each entry.
+// corners of the file, as written, first use it: the entry of every corner
+// of the file, and the first corner of each entry. A pair is keyed by the
+// texture number (0 for none) and the normal number, or, for a corner
+// without a normal, its position.
 struct FirstUse {
-  std::map<EntryKey, std::size_t> entryOf;
-  std::vector<ObjCorner> firstCorner;
+  std::vector<std::uint32_t> entryOf;  // by the file's corner
+  std::vector<std::uint32_t> firstCorner;
 };
 
+// Two stable counting sorts (by texture number, then by normal or position)
+// bring the corners of each key together, in linear time; a scan of the
+// corners in their order then numbers the keys as they come.
 FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
-  FirstUse entries;
-  for (const ObjCorner& c : data.corners) {
-    if (entries.entryOf.emplace(entryKeyOf(c), entries.firstCorner.size()).second) {
-      entries.firstCorner.push_back(c);
+  const std::size_t n = data.corners.size();
+  const std::size_t normals = data.normalCount();
+  const auto textureOf = [&data](std::uint32_t k) { return data.corners[k].texture; };
+  const auto otherOf = [&data, normals](std::uint32_t k) {
+    const ObjCorner& c = data.corners[k];
+    return c.normal != 0 ? c.normal - 1 : static_cast<std::uint32_t>(normals) + c.position - 1;
+  };
+  // The corners in the order of `keyOf` (below `keys`), those of one key in
+  // the order they had.
+  const auto sortedBy = [n](const std::vector<std::uint32_t>& from, std::size_t keys,
+                            const auto& keyOf) {
+    std::vector<std::uint32_t> start(keys + 1, 0);
+    for (const std::uint32_t k : from) {
+      ++start[keyOf(k) + 1];
     }
+    for (std::size_t key = 0; key < keys; ++key) {
+      start[key + 1] += start[key];
+    }
+    std::vector<std::uint32_t> to(n);
+    for (const std::uint32_t k : from) {
+      to[start[keyOf(k)]++] = k;
+    }
+    return to;
+  };
+  std::vector<std::uint32_t> order(n);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    order[k] = k;
+  }
+  order = sortedBy(order, data.texCoordCount() + 1, textureOf);
+  order = sortedBy(order, normals + data.positionCount(), otherOf);
+  // The key of each corner, numbered in the sorted order.
+  std::vector<std::uint32_t> keyOf(n);
+  std::uint32_t keys = 0;
+  for (std::size_t s = 0; s < n; ++s) {
+    const std::uint32_t k = order[s];
+    if (s > 0 && (otherOf(k) != otherOf(order[s - 1]) || textureOf(k) != textureOf(order[s - 1]))) {
+      ++keys;
+    }
+    keyOf[k] = keys;
+  }
+  order = std::vector<std::uint32_t>();
+  FirstUse entries;
+  std::vector<std::uint32_t> entryOfKey(n == 0 ? 0 : keys + 1, kNoEntry);
+  entries.entryOf.resize(n);
+  for (std::uint32_t k = 0; k < n; ++k) {
+    std::uint32_t& entry = entryOfKey[keyOf[k]];
+    if (entry == kNoEntry) {
+      entry = static_cast<std::uint32_t>(entries.firstCorner.size());
+      entries.firstCorner.push_back(k);
+    }
+    entries.entryOf[k] = entry;
   }
   return entries;
 }
@@ -126,14 +194,15 @@ FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
 // The entries by first use, filled: a corner without a normal takes its
 // position's smooth normal.
 AttributeLayout entriesByFirstUse(const ObjData& data, const FirstUse& entries,
-                                  const std::vector<ObjCorner>& triangles) {
+                                  const TriangleCorners& triangles) {
   AttributeLayout layout;
   std::vector<float> smooth;
   if (std::any_of(data.corners.begin(), data.corners.end(),
                   [](const ObjCorner& c) { return c.normal == 0; })) {
     smooth = smoothNormals(data, triangles);
   }
-  for (const ObjCorner& c : entries.firstCorner) {
+  for (const std::uint32_t first : entries.firstCorner) {
+    const ObjCorner& c = data.corners[first];
     if (c.texture != 0) {
       layout.texCoords.push_back(data.texCoords[2 * (c.texture - 1)]);
       layout.texCoords.push_back(data.texCoords[2 * (c.texture - 1) + 1]);
@@ -147,16 +216,15 @@ AttributeLayout entriesByFirstUse(const ObjData& data, const FirstUse& entries,
   }
   layout.entryOfCorner.resize(triangles.size());
   for (std::size_t k = 0; k < triangles.size(); ++k) {
-    layout.entryOfCorner[k] =
-        static_cast<std::uint16_t>(entries.entryOf.at(entryKeyOf(triangles[k])));
+    layout.entryOfCorner[k] = static_cast<std::uint16_t>(entries.entryOf[triangles.number(k)]);
   }
   return layout;
 }
 
 // Fills `mesh` from the positions, the entries and the triangles, once they
 // are known to fit a model file set.
-void fillMesh(const ObjData& data, const AttributeLayout& layout,
-              const std::vector<ObjCorner>& triangles, std::size_t vertices, Mesh& mesh) {
+void fillMesh(const ObjData& data, const AttributeLayout& layout, const TriangleCorners& triangles,
+              std::size_t vertices, Mesh& mesh) {
   const std::size_t faces = triangles.size() / 3;
   mesh.vertexCount = static_cast<std::uint32_t>(vertices);
   mesh.faceCount = static_cast<std::uint32_t>(faces);
@@ -197,11 +265,8 @@ bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::stri
   }
   // A file of triangles alone is its own list of triangles.
   const bool allTriangles = data.corners.size() == 3 * data.faceStarts.size();
-  std::vector<ObjCorner> cut;
-  if (!allTriangles) {
-    cut = triangulate(data, fanned);
-  }
-  const std::vector<ObjCorner>& triangles = allTriangles ? data.corners : cut;
+  const TriangleCorners triangles(
+      data, allTriangles ? std::vector<std::uint32_t>() : triangulate(data, fanned), allTriangles);
   if (triangles.size() / 3 > 0xFFFFFFFFu) {
     what = "the model has more triangles than a model file set can count";
     return false;

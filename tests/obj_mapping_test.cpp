@@ -373,6 +373,20 @@ TEST(ObjMapping, MissingNormalsAreSmoothAndMissingTexturesZero) {
   EXPECT_EQ(values(mesh.attributeIndices, 6), (std::vector<std::uint16_t>{0, 2, 1, 0, 1, 3}));
 }
 
+// Texture 1 with normal 1 is another entry than texture 1 at position 1
+// without a normal, and corners of one face without normals that share a
+// texture coordinate are told apart by their positions.
+TEST(ObjMapping, CornersWithAndWithoutNormalsKeepTheirOwnEntries) {
+  const Mesh mesh = map(std::string(kTriangle) +
+                        "vt 0.5 0.5\nvn 0 0 1\n"
+                        "f 1/1/1 2/1/1 3/1/1\n"
+                        "f 1/1 2/1 3/1\n"
+                        "f 3/1 1/1/1 2/1\n");
+  EXPECT_EQ(mesh.vertexCount, 4u);
+  EXPECT_EQ(values(mesh.attributeIndices, 9),
+            (std::vector<std::uint16_t>{0, 0, 0, 1, 3, 2, 3, 2, 0}));
+}
+
 // A degenerate triangle gives its positions no direction: (0, 0, 0).
 TEST(ObjMapping, ZeroSumGivesAZeroNormal) {
   const Mesh mesh = map("v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n");

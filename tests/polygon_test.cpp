@@ -297,28 +297,28 @@ void expectCoveredInAnyPlane(std::mt19937& random, const std::vector<PlanePoint>
       positions[3 * k + v] = at[k].y;
       positions[3 * k + plane.normalAxis] = third;
     }
-    std::vector<ObjCorner> triangles;
+    std::vector<std::uint32_t> triangles;
     EXPECT_TRUE(triangulateFace(positions, corners.data(), n, triangles)) << "trial " << trial;
     return triangles;
   };
   const Plane flat = {2, 0.0f, 0.0f};
-  const std::vector<ObjCorner> inGrid = cut(flat);
+  const std::vector<std::uint32_t> inGrid = cut(flat);
   const Plane plane = {static_cast<int>(random() % 3), slope(random) / 1000.0f,
                        slope(random) / 1000.0f};
-  const std::vector<ObjCorner> tilted = cut(plane);
+  const std::vector<std::uint32_t> tilted = cut(plane);
   if (std::fabs(plane.a) < 1 && std::fabs(plane.b) < 1) {
     ASSERT_EQ(tilted.size(), inGrid.size());
     for (std::size_t k = 0; k < tilted.size(); ++k) {
-      ASSERT_EQ(tilted[k].position, inGrid[k].position) << "trial " << trial;
+      ASSERT_EQ(tilted[k], inGrid[k]) << "trial " << trial;
     }
   }
-  for (const std::vector<ObjCorner>* triangles : {&inGrid, &tilted}) {
+  for (const std::vector<std::uint32_t>* triangles : {&inGrid, &tilted}) {
     ASSERT_EQ(triangles->size(), 3 * (n - 2)) << "trial " << trial;
     Wide covered = 0;
     std::map<std::pair<std::uint32_t, std::uint32_t>, int> edges;
     for (std::size_t t = 0; t < triangles->size(); t += 3) {
-      const std::uint32_t k[3] = {(*triangles)[t].position - 1, (*triangles)[t + 1].position - 1,
-                                  (*triangles)[t + 2].position - 1};
+      const std::uint32_t k[3] = {number[(*triangles)[t]], number[(*triangles)[t + 1]],
+                                  number[(*triangles)[t + 2]]};
       const Wide area = doubleArea(at[k[0]], at[k[1]], at[k[2]]);
       // Corners on one line of the grid may be a triangle of the tilted
       // face (its third coordinate rounded off that line), never one
