@@ -9,8 +9,9 @@
 // face (a concave one, or one with corners on the line of others) is cut
 // into triangles by a sweep (see polygon_triangulation.h), and a face whose
 // boundary comes back to points it passed without crossing itself (a hole
-// joined to its outline by an edge drawn twice, a corner repeated) is cut
-// as the region it bounds, with triangles of no area where it met itself
+// joined to its outline by an edge drawn twice, a corner repeated, a corner
+// on another edge) is cut as the region it bounds, with triangles of no
+// area where it met itself
 // (see weakly_simple.h). Every triangle keeps the face's winding, so all of
 // them face the way the face does, and a face of n corners is n - 2
 // triangles.

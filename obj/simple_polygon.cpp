@@ -4,10 +4,29 @@
 #include <cstdint>
 #include <numeric>
 #include <set>
+#include <utility>
 
 #include "obj/sweep_edges.h"
 
 namespace {
+
+// Whether `p` lies on the segment ab between its ends.
+bool inside(const PlanePoint& a, const PlanePoint& b, const PlanePoint& p) {
+  return orientation(a, b, p) == 0 && comesBefore(a, p) != comesBefore(b, p) && !samePoint(a, p) &&
+         !samePoint(b, p);
+}
+
+// Where edges e and f meet at an end of one that lies inside the other.
+CornerOnEdge endOnEdge(const SweepEdges& edges, std::uint32_t e, std::uint32_t f) {
+  for (const auto& [edge, other] : {std::pair{e, f}, std::pair{f, e}}) {
+    for (const std::uint32_t end : {other, edges.next(other)}) {
+      if (inside(edges.corner(edge), edges.corner(edges.next(edge)), edges.corner(end))) {
+        return {true, end, edge};
+      }
+    }
+  }
+  return {};
+}
 
 // A line sweeps the corners in their order (comesBefore) and keeps the edges
 // it crosses, from left to right. Two edges that meet are neighbours in that
@@ -20,7 +39,10 @@ namespace {
 // boundary winds round the points just right of it: one more than left of
 // it for an edge that runs down (a counter-clockwise outline's left side),
 // one less for one that runs up; every such number must be 0 or 1.
-bool sweepIsClear(const SweepEdges& edges, bool winding) {
+//
+// Where it stops at a corner that lies inside an edge, `onEdge` (if given)
+// says which.
+bool sweepIsClear(const SweepEdges& edges, bool winding, CornerOnEdge* onEdge) {
   const std::size_t n = edges.size();
   std::vector<std::uint32_t> order(n);
   std::iota(order.begin(), order.end(), 0u);
@@ -54,8 +76,14 @@ bool sweepIsClear(const SweepEdges& edges, bool winding) {
     if (edges.next(e) == f || edges.next(f) == e) {
       return false;
     }
-    return segmentsMeet(edges.corner(e), edges.corner(edges.next(e)), edges.corner(f),
-                        edges.corner(edges.next(f)));
+    if (!segmentsMeet(edges.corner(e), edges.corner(edges.next(e)), edges.corner(f),
+                      edges.corner(edges.next(f)))) {
+      return false;
+    }
+    if (onEdge != nullptr) {
+      *onEdge = endOnEdge(edges, e, f);
+    }
+    return true;
   };
   std::vector<int> rightOf(winding ? n : 0, 0);
   for (const std::uint32_t k : order) {
@@ -73,6 +101,9 @@ bool sweepIsClear(const SweepEdges& edges, bool winding) {
     // on an edge the line crosses.
     const Status::iterator at = status.lower_bound(CornerKey{k});
     if (at != status.end() && edges.side(*at, k) == 0) {
+      if (onEdge != nullptr) {
+        *onEdge = {true, k, *at};
+      }
       return false;
     }
     Status::iterator leftmost = status.end();
@@ -111,9 +142,9 @@ bool sweepIsClear(const SweepEdges& edges, bool winding) {
 }  // namespace
 
 bool isSimplePolygon(const std::vector<PlanePoint>& corners) {
-  return sweepIsClear(SweepEdges(corners), false);
+  return sweepIsClear(SweepEdges(corners), false, nullptr);
 }
 
-bool boundRegion(const SweepEdges& loops) {
-  return sweepIsClear(loops, true);
+bool boundRegion(const SweepEdges& loops, CornerOnEdge* onEdge) {
+  return sweepIsClear(loops, true, onEdge);
 }

@@ -73,6 +73,14 @@ Loops loopsOf(const std::vector<std::uint32_t>& point) {
   return loops;
 }
 
+// The larger of the steps from a point's coordinates to the next floats.
+double floatStepAt(const PlanePoint& p) {
+  const auto floatStep = [](float x) {
+    return static_cast<double>(std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
+  };
+  return std::max(floatStep(p.x), floatStep(p.y));
+}
+
 // A point a little way from `at` into the sector that turns
 // counter-clockwise from the direction to `out` to the direction to `in`:
 // `steps` of the floats' own steps there along its bisector (or across the
@@ -96,12 +104,91 @@ PlanePoint intoSector(const PlanePoint& out, const PlanePoint& at, const PlanePo
     d[1] = -d[1];
   }
   // At least a few of the floats' own steps there, so that the point moves.
-  const auto floatStep = [](float x) {
-    return static_cast<double>(std::nextafter(std::fabs(x), INFINITY) - std::fabs(x));
-  };
-  const double least = steps * std::max(floatStep(at.x), floatStep(at.y));
+  const double least = steps * floatStepAt(at);
   const double step = least / length(d);
   return {static_cast<float>(at.x + d[0] * step), static_cast<float>(at.y + d[1] * step)};
+}
+
+// Moves the corner `k` of `moved`, which lies inside the edge from `a` to
+// `b`, off that edge's line to the side its own neighbours are on, by a few
+// of the floats' steps there (more, up to a few thousand, if rounding left
+// it on the line). False when its neighbours are on both sides or on the
+// line: then the edge does not just touch the corner.
+bool moveOffEdge(std::vector<PlanePoint>& moved, std::uint32_t k, std::uint32_t a, std::uint32_t b,
+                 std::uint32_t before, std::uint32_t after) {
+  const PlanePoint& from = moved[a];
+  const PlanePoint& to = moved[b];
+  const int sides[2] = {orientation(from, to, moved[before]), orientation(from, to, moved[after])};
+  if (sides[0] * sides[1] < 0 || (sides[0] == 0 && sides[1] == 0)) {
+    return false;
+  }
+  const int side = sides[0] != 0 ? sides[0] : sides[1];
+  // Across the edge, to its left for side 1, to its right for -1.
+  const double along[2] = {static_cast<double>(to.x) - from.x, static_cast<double>(to.y) - from.y};
+  const double length = std::sqrt(along[0] * along[0] + along[1] * along[1]);
+  const double across[2] = {-along[1] / length * side, along[0] / length * side};
+  const PlanePoint at = moved[k];
+  const double step = floatStepAt(at);
+  for (double steps = 1; steps <= 4096; steps *= 4) {
+    const PlanePoint off = {static_cast<float>(at.x + across[0] * step * steps),
+                            static_cast<float>(at.y + across[1] * step * steps)};
+    if (orientation(from, to, off) == side) {
+      moved[k] = off;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Where the corners' moves turned a triangle, which is right on the moved
+// corners, the other way on the corners as they are (a moved corner lay a
+// rounding's width past the line of the triangle's other two), the diagonal
+// opposite that corner is flipped: the triangle and the one across it, a
+// quadrilateral, are cut along its other diagonal instead, which keeps what
+// they cover. A flip is taken only when fewer of the two new triangles than
+// of the old are wrong (not `right`), so that each one rights one. False
+// when, after at most `most` flips, a triangle is wrong.
+template <typename Right>
+bool flipUntilRight(std::vector<std::uint32_t>& triangles, std::size_t start, std::size_t most,
+                    const Right& right) {
+  for (std::size_t flips = 0;; ++flips) {
+    std::size_t wrong = start;
+    while (wrong < triangles.size() && right(&triangles[wrong])) {
+      wrong += 3;
+    }
+    if (wrong == triangles.size()) {
+      return true;
+    }
+    if (flips == most) {
+      return false;
+    }
+    bool flipped = false;
+    for (int e = 0; e < 3 && !flipped; ++e) {
+      // The triangle r, p, q, and q, p, s across its edge p q.
+      const std::uint32_t r = triangles[wrong + e];
+      const std::uint32_t p = triangles[wrong + (e + 1) % 3];
+      const std::uint32_t q = triangles[wrong + (e + 2) % 3];
+      for (std::size_t t = start; t < triangles.size() && !flipped; t += 3) {
+        for (int f = 0; f < 3; ++f) {
+          if (t == wrong || triangles[t + f] != q || triangles[t + (f + 1) % 3] != p) {
+            continue;
+          }
+          const std::uint32_t one[3] = {r, p, triangles[t + (f + 2) % 3]};
+          const std::uint32_t other[3] = {r, one[2], q};
+          const int before = right(&triangles[t]) ? 1 : 2;
+          if ((right(one) ? 0 : 1) + (right(other) ? 0 : 1) <= before) {
+            std::copy(one, one + 3, &triangles[wrong]);
+            std::copy(other, other + 3, &triangles[t]);
+            flipped = true;
+          }
+          break;
+        }
+      }
+    }
+    if (!flipped) {
+      return false;
+    }
+  }
 }
 
 // A sector where loops touch: the corner made of it, and the corners its
@@ -176,9 +263,6 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
   const std::size_t n = corners.size();
   const std::vector<std::uint32_t> point = pointNumbers(corners);
   const Loops loops = loopsOf(point);
-  if (loops.start.size() < 3) {
-    return false;  // it comes back to no point: not simple for another reason
-  }
   // The loops with area, their corners one after the other.
   std::vector<PlanePoint> kept;
   std::vector<std::uint32_t> original;
@@ -246,6 +330,16 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
     }
   }
   const std::size_t start = triangles.size();
+  // Corners that lie on an edge (a corner of one part touching another
+  // part's side, a hole's corner touching its outline's side) are found by
+  // the sweep that checks the region, one at a time, each moved off the
+  // edge to where its own edges go; every sweep costs as much as the
+  // first, so a face may have only so many (more in a small face).
+  const std::size_t mostOnEdges = std::min<std::size_t>(64, 1 + (std::size_t{1} << 16) / n);
+  // So many flips, each a search through the triangles, for a triangle the
+  // moves turned (see flipUntilRight).
+  const std::size_t mostFlips = std::min<std::size_t>(64, 1 + (std::size_t{1} << 16) / n);
+  std::vector<bool> movedOffEdge(n, false);  // by the face's corner
   // A move of a few of the floats' steps, or more where rounded corners lie
   // so near a line that it turned one of them the other way.
   const auto coveredWith = [&](double steps) {
@@ -255,7 +349,20 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
           intoSector(kept[sector.out], kept[sector.corner], kept[sector.in], steps);
     }
     const SweepEdges region(moved, next, previous);
-    if (!boundRegion(region) || !triangulateRegion(region, triangles)) {
+    std::fill(movedOffEdge.begin(), movedOffEdge.end(), false);
+    for (std::size_t onEdges = 0;; ++onEdges) {
+      CornerOnEdge onEdge;
+      if (boundRegion(region, &onEdge)) {
+        break;
+      }
+      const std::uint32_t k = onEdge.corner;
+      if (!onEdge.found || onEdges == mostOnEdges ||
+          !moveOffEdge(moved, k, onEdge.edge, next[onEdge.edge], previous[k], next[k])) {
+        return false;
+      }
+      movedOffEdge[original[k]] = true;
+    }
+    if (!triangulateRegion(region, triangles)) {
       triangles.resize(start);
       return false;
     }
@@ -266,19 +373,19 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
     for (std::size_t k = start; k < triangles.size(); ++k) {
       triangles[k] = original[triangles[k]];
     }
-    // On the corners as they are, each triangle turns left, or has no area
-    // at a point where loops touch (its corner there was moved); then,
-    // since they cover the region with the corners moved, they cover it as
-    // it is.
-    for (std::size_t t = start; t < triangles.size(); t += 3) {
-      const std::uint32_t* c = &triangles[t];
+    // On the corners as they are, each triangle must turn left, or have no
+    // area at a point where loops touch or a corner lies on an edge (its
+    // corner there was moved). Then every point of the plane is inside as
+    // many of them as the boundary winds round it (each adds its turn's
+    // sign), once or not at all: they cover the region as it is.
+    const auto right = [&](const std::uint32_t* c) {
       const int turn = orientation(corners[c[0]], corners[c[1]], corners[c[2]]);
-      const bool touches =
-          taken[point[c[0]]] > 1 || taken[point[c[1]]] > 1 || taken[point[c[2]]] > 1;
-      if (turn < 0 || (turn == 0 && !touches)) {
-        triangles.resize(start);
-        return false;
-      }
+      const auto touching = [&](std::uint32_t k) { return taken[point[k]] > 1 || movedOffEdge[k]; };
+      return turn > 0 || (turn == 0 && (touching(c[0]) || touching(c[1]) || touching(c[2])));
+    };
+    if (!flipUntilRight(triangles, start, mostFlips, right)) {
+      triangles.resize(start);
+      return false;
     }
     return true;
   };
@@ -296,6 +403,9 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
       b = k;
     }
     firstAt[point[k]] = k;
+  }
+  if (made < n - 2 && b == kNone) {
+    return false;
   }
   const std::uint32_t third = a + 1 == b ? (b + 1) % static_cast<std::uint32_t>(n) : a + 1;
   for (std::size_t k = made; k < n - 2; ++k) {

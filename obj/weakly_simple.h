@@ -16,12 +16,20 @@
 // Loops may touch where the boundary was cut (two parts that meet at a
 // corner, a hole that touches its outline): there the region round the
 // point falls into sectors, each made a corner of its own and moved a
-// little into its sector for the sweep; the triangles are then checked on
-// the corners as they are (each turning left, or without area at such a
-// point), so that a move that changed anything else is refused. Not
-// covered (the caller fans them): a corner that lies on another edge
-// without being one of its corners, and a loop all of whose points are
-// other loops' too.
+// little into its sector for the sweep. A corner may also lie on another
+// edge without being one of its corners (a part's corner touching another
+// part's side, a notch reaching the side across): the sweep that checks
+// the region finds such a corner, and it is moved a little off the edge,
+// to the side its own edges go, one at a time, for a few of them (each
+// costs a sweep). The triangles are then checked on the corners as they
+// are (each turning left, or without area where the boundary touches
+// itself); where a moved corner lay a rounding's width past the line of
+// two others, so that a triangle turns the other way as it is, diagonals
+// are flipped until none does (a few of them; each costs a search through
+// the triangles), and a move that changed anything else is refused. Not
+// covered (the caller fans them): more corners on edges or more wrong
+// triangles than that, and a loop all of whose points are other loops'
+// too.
 #pragma once
 
 #include <cstdint>

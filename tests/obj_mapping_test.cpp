@@ -121,6 +121,7 @@ struct FaceCase {
   Vec normal;       // the way the face looks
   double area;      // the face's area seen along `normal`
   std::size_t fanned;
+  bool cornerOnAnEdge = false;  // a corner lies on another edge
 };
 
 void PrintTo(const FaceCase& c, std::ostream* os) {
@@ -158,8 +159,10 @@ TEST_P(Faces, AreCoveredAsDrawn) {
     const Vec cc = positionOf(mesh, p[1]);
     const double facing = dot(cross(minus(b, a), minus(cc, a)), c.normal);
     // Where the boundary comes back to a point, the triangles that join its
-    // two visits have them both as corners, and no area.
-    const bool joins = p[0] == p[1] || p[1] == p[2] || p[0] == p[2];
+    // two visits have them both as corners, and no area; where a corner
+    // lies on an edge, a triangle may join it to the edge's ends.
+    const bool joins =
+        p[0] == p[1] || p[1] == p[2] || p[0] == p[2] || (c.cornerOnAnEdge && facing == 0);
     if (joins) {
       EXPECT_EQ(facing, 0) << "triangle " << f;
     } else {
@@ -318,6 +321,35 @@ INSTANTIATE_TEST_SUITE_P(
             {0, 0, 1},
             2,
             0},
+        // A corner on another edge: the notch's tip touching the side
+        // across, and a tooth's tip touching the other arm of a C.
+        FaceCase{
+            "NotchTouchingTheSideAcross",
+            face(onPlane({{0, 0}, {4, 0}, {4, 4}, {3, 4}, {2, 0}, {1, 4}, {0, 4}}, 2, 0.25, -0.5)
+                     .c_str(),
+                 "1 2 3 4 5 6 7"),
+            {0, 0, 1},
+            12,
+            0,
+            true},
+        FaceCase{"ToothTouchingTheOtherArm",
+                 onPlane({{0, 0},
+                          {6, 0},
+                          {6, 1},
+                          {5, 1},
+                          {4, 3},
+                          {3, 1},
+                          {1, 1},
+                          {1, 3},
+                          {6, 3},
+                          {6, 4},
+                          {0, 4}},
+                         0, 0.4, 0.3) +
+                     "f 1 2 3 4 5 6 7 8 9 10 11\n",
+                 {1, 0, 0},
+                 16,
+                 0,
+                 true},
         // A bow-tie crosses itself; a face on one line has no area.
         FaceCase{"SelfIntersectingBowTie", face(kL, "1 2 4 3"), {0, 0, 1}, 0, 1},
         FaceCase{"NoArea",

@@ -250,12 +250,10 @@ struct Plane {
 // its grid is cut as the same face in the grid's plane. `point` numbers the
 // corners' points (a corner written twice has one number twice); the
 // triangles that join two corners at one point have no area and take part
-// in no edge. With `steep` false, the random plane leans less than 45
-// degrees, so that the face is seen with the grid's own coordinates.
+// in no edge.
 void expectCoveredInAnyPlane(std::mt19937& random, const std::vector<PlanePoint>& grid,
-                             const std::vector<std::uint32_t>& point, int trial,
-                             bool steep = true) {
-  std::uniform_int_distribution<int> slope(steep ? -4000 : -999, steep ? 4000 : 999);
+                             const std::vector<std::uint32_t>& point, int trial) {
+  std::uniform_int_distribution<int> slope(-4000, 4000);
   const std::size_t n = grid.size();
   std::vector<PlanePoint> face(n);
   std::vector<std::uint32_t> number(n);
@@ -371,11 +369,9 @@ TEST(FaceTriangulation, CoversRandomFacesInAnyPlane) {
 // them as a hole, joined to the outline by an edge drawn there and back
 // (from the hole's lower left corner along the grid to the first corner of
 // the outline left of it), and with a corner written twice: covered exactly
-// as drawn, in planes that lean less than 45 degrees. (Seen along another
-// axis, a tilted face's coordinates are rounded, and where a corner it
-// touches itself at then lies a rounding's width off a line of other
-// corners, the move that tells its visits apart may put it on the other
-// side: that face is fanned, and said.)
+// as drawn, in any plane (seen along another axis, a tilted face's
+// coordinates are rounded, so that a corner it touches itself at may lie a
+// rounding's width off a line of other corners).
 TEST(FaceTriangulation, CoversRandomFacesThatTouchThemselves) {
   std::mt19937 random(8);
   int withHoles = 0;
@@ -448,7 +444,7 @@ TEST(FaceTriangulation, CoversRandomFacesThatTouchThemselves) {
     grid.insert(grid.begin() + static_cast<std::ptrdiff_t>(twice), grid[twice]);
     point.insert(point.begin() + static_cast<std::ptrdiff_t>(twice), point[twice]);
     shear(random, grid);
-    expectCoveredInAnyPlane(random, grid, point, trial, false);
+    expectCoveredInAnyPlane(random, grid, point, trial);
   }
   EXPECT_GT(withHoles, 200);
   EXPECT_GT(touching, 100);
