@@ -250,10 +250,12 @@ struct Plane {
 // its grid is cut as the same face in the grid's plane. `point` numbers the
 // corners' points (a corner written twice has one number twice); the
 // triangles that join two corners at one point have no area and take part
-// in no edge.
+// in no edge. With `steep` false, the random plane leans less than 45
+// degrees, so that the face is seen with the grid's own coordinates.
 void expectCoveredInAnyPlane(std::mt19937& random, const std::vector<PlanePoint>& grid,
-                             const std::vector<std::uint32_t>& point, int trial) {
-  std::uniform_int_distribution<int> slope(-4000, 4000);
+                             const std::vector<std::uint32_t>& point, int trial,
+                             bool steep = true) {
+  std::uniform_int_distribution<int> slope(steep ? -4000 : -999, steep ? 4000 : 999);
   const std::size_t n = grid.size();
   std::vector<PlanePoint> face(n);
   std::vector<std::uint32_t> number(n);
@@ -448,6 +450,48 @@ TEST(FaceTriangulation, CoversRandomFacesThatTouchThemselves) {
   }
   EXPECT_GT(withHoles, 200);
   EXPECT_GT(touching, 100);
+}
+
+// Random combs: a bar whose notches, cut from its lower and upper sides
+// (one a place at most), reach the side across or stop short of it, so
+// that the face has corners on its other edges, or not: covered exactly as
+// drawn, in planes that lean less than 45 degrees (seen in a steeper one,
+// the rounded coordinates could put a notch's tip a rounding's width short
+// of the side, or across it).
+TEST(FaceTriangulation, CoversRandomCombsWhoseNotchesReachTheSideAcross) {
+  std::mt19937 random(11);
+  int reaching = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const int places = 1 + static_cast<int>(random() % 8);
+    const float height = static_cast<float>(2 + random() % 3);
+    const float width = 4.0f * static_cast<float>(places);
+    std::vector<PlanePoint> lower = {{0, 0}};            // along the lower side, left to right
+    std::vector<std::vector<PlanePoint>> upper(places);  // each place's, right to left
+    for (int place = 0; place < places; ++place) {
+      const float x = 4.0f * static_cast<float>(place);
+      const int kind = static_cast<int>(random() % 3);  // none, from below, from above
+      const bool reaches = random() % 2 == 0;
+      if (kind == 1) {
+        lower.insert(lower.end(), {{x + 1, 0}, {x + 2, reaches ? height : height - 1}, {x + 3, 0}});
+      } else if (kind == 2) {
+        upper[place] = {{x + 3, height}, {x + 2, reaches ? 0.0f : 1.0f}, {x + 1, height}};
+      }
+      reaching += kind != 0 && reaches ? 1 : 0;
+    }
+    std::vector<PlanePoint> grid = lower;
+    grid.insert(grid.end(), {{width, 0}, {width, height}});
+    for (int place = places - 1; place >= 0; --place) {
+      grid.insert(grid.end(), upper[place].begin(), upper[place].end());
+    }
+    grid.push_back({0, height});
+    std::vector<std::uint32_t> point(grid.size());
+    for (std::uint32_t k = 0; k < point.size(); ++k) {
+      point[k] = k;
+    }
+    shear(random, grid);
+    expectCoveredInAnyPlane(random, grid, point, trial, false);
+  }
+  EXPECT_GT(reaching, 1000);
 }
 
 }  // namespace
