@@ -21,6 +21,7 @@ class TriangleCorners {
   TriangleCorners(const ObjData& data, std::vector<std::uint32_t> cut, bool fileOwn)
       : data_(data), cut_(std::move(cut)), fileOwn_(fileOwn) {}
 
+  bool fileOwn() const { return fileOwn_; }
   std::size_t size() const { return fileOwn_ ? data_.corners.size() : cut_.size(); }
   std::uint32_t number(std::size_t k) const {
     return fileOwn_ ? static_cast<std::uint32_t>(k) : cut_[k];
@@ -123,77 +124,92 @@ AttributeLayout sharedNumbering(const ObjData& data, const TriangleCorners& tria
 }
 
 // One entry per distinct pair of texture and normal, in the order the
-// corners of the file, as written, first use it: the entry of every corner
-// of the file, and the first corner of each entry. A pair is keyed by the
-// texture number (0 for none) and the normal number, or, for a corner
-// without a normal, its position.
+// corners of the file, as written, first use it: how many there are, and,
+// when a model file set can index them, the entry of every corner of the
+// file and the first corner of each entry. A pair is keyed by the texture
+// number (0 for none) and the normal number, or, for a corner without a
+// normal, its position.
 struct FirstUse {
-  std::vector<std::uint32_t> entryOf;  // by the file's corner
+  std::size_t count = 0;
+  std::vector<std::uint16_t> entryOf;  // by the file's corner
   std::vector<std::uint32_t> firstCorner;
 };
 
-// Two stable counting sorts (by texture number, then by normal or position)
-// bring the corners of each key together, in linear time; a scan of the
-// corners in their order then numbers the keys as they come.
+// The corners are put in groups of one normal (or position) by a stable
+// counting sort, so that each group holds its corners in their order; a
+// walk through the groups tells the textures in each apart by the group
+// that last saw each texture. That walk is made twice: to find the pairs
+// and the first corner of each (the first of its group to have it), and,
+// the pairs numbered in the order of those corners, to give every corner
+// its entry. Linear in the corners, the normals and the positions.
 FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
   const std::size_t n = data.corners.size();
   const std::size_t normals = data.normalCount();
-  const auto textureOf = [&data](std::uint32_t k) { return data.corners[k].texture; };
-  const auto otherOf = [&data, normals](std::uint32_t k) {
+  const auto groupOf = [&data, normals](std::uint32_t k) {
     const ObjCorner& c = data.corners[k];
     return c.normal != 0 ? c.normal - 1 : static_cast<std::uint32_t>(normals) + c.position - 1;
   };
-  // The corners in the order of `keyOf` (below `keys`), those of one key in
-  // the order they had.
-  const auto sortedBy = [n](const std::vector<std::uint32_t>& from, std::size_t keys,
-                            const auto& keyOf) {
-    std::vector<std::uint32_t> start(keys + 1, 0);
-    for (const std::uint32_t k : from) {
-      ++start[keyOf(k) + 1];
-    }
-    for (std::size_t key = 0; key < keys; ++key) {
-      start[key + 1] += start[key];
-    }
-    std::vector<std::uint32_t> to(n);
-    for (const std::uint32_t k : from) {
-      to[start[keyOf(k)]++] = k;
-    }
-    return to;
-  };
   std::vector<std::uint32_t> order(n);
-  for (std::uint32_t k = 0; k < n; ++k) {
-    order[k] = k;
-  }
-  order = sortedBy(order, data.texCoordCount() + 1, textureOf);
-  order = sortedBy(order, normals + data.positionCount(), otherOf);
-  // The key of each corner, numbered in the sorted order.
-  std::vector<std::uint32_t> keyOf(n);
-  std::uint32_t keys = 0;
-  for (std::size_t s = 0; s < n; ++s) {
-    const std::uint32_t k = order[s];
-    if (s > 0 && (otherOf(k) != otherOf(order[s - 1]) || textureOf(k) != textureOf(order[s - 1]))) {
-      ++keys;
+  {
+    std::vector<std::uint32_t> start(normals + data.positionCount() + 1, 0);
+    for (std::uint32_t k = 0; k < n; ++k) {
+      ++start[groupOf(k) + 1];
     }
-    keyOf[k] = keys;
+    for (std::size_t g = 1; g < start.size(); ++g) {
+      start[g] += start[g - 1];
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+      order[start[groupOf(k)]++] = k;
+    }
   }
-  order = std::vector<std::uint32_t>();
+  // Calls `pair(corner, number)` for every corner in the groups' order,
+  // numbering the pairs as they come.
+  std::vector<std::uint32_t> seenIn(data.texCoordCount() + 1);
+  std::vector<std::uint32_t> pairOfTexture(data.texCoordCount() + 1);
+  const auto walk = [&](const auto& pair) {
+    std::fill(seenIn.begin(), seenIn.end(), kNoEntry);
+    std::uint32_t pairs = 0;
+    for (const std::uint32_t k : order) {
+      const std::uint32_t t = data.corners[k].texture;
+      const std::uint32_t group = groupOf(k);
+      if (seenIn[t] != group) {
+        seenIn[t] = group;
+        pairOfTexture[t] = pairs++;
+      }
+      pair(k, pairOfTexture[t]);
+    }
+  };
+  std::vector<std::uint32_t> firstOfPair;
+  walk([&firstOfPair](std::uint32_t k, std::uint32_t pair) {
+    if (pair == firstOfPair.size()) {
+      firstOfPair.push_back(k);
+    }
+  });
   FirstUse entries;
-  std::vector<std::uint32_t> entryOfKey(n == 0 ? 0 : keys + 1, kNoEntry);
-  entries.entryOf.resize(n);
-  for (std::uint32_t k = 0; k < n; ++k) {
-    std::uint32_t& entry = entryOfKey[keyOf[k]];
-    if (entry == kNoEntry) {
-      entry = static_cast<std::uint32_t>(entries.firstCorner.size());
-      entries.firstCorner.push_back(k);
-    }
-    entries.entryOf[k] = entry;
+  entries.count = firstOfPair.size();
+  if (entries.count > kMaxVertices) {
+    return entries;
   }
+  std::vector<std::uint32_t> byFirstUse(entries.count);
+  for (std::uint32_t pair = 0; pair < byFirstUse.size(); ++pair) {
+    byFirstUse[pair] = pair;
+  }
+  std::sort(byFirstUse.begin(), byFirstUse.end(), [&firstOfPair](std::uint32_t a, std::uint32_t b) {
+    return firstOfPair[a] < firstOfPair[b];
+  });
+  std::vector<std::uint16_t> entryOfPair(entries.count);
+  for (std::size_t entry = 0; entry < byFirstUse.size(); ++entry) {
+    entryOfPair[byFirstUse[entry]] = static_cast<std::uint16_t>(entry);
+    entries.firstCorner.push_back(firstOfPair[byFirstUse[entry]]);
+  }
+  entries.entryOf.resize(n);
+  walk([&](std::uint32_t k, std::uint32_t pair) { entries.entryOf[k] = entryOfPair[pair]; });
   return entries;
 }
 
 // The entries by first use, filled: a corner without a normal takes its
 // position's smooth normal.
-AttributeLayout entriesByFirstUse(const ObjData& data, const FirstUse& entries,
+AttributeLayout entriesByFirstUse(const ObjData& data, FirstUse& entries,
                                   const TriangleCorners& triangles) {
   AttributeLayout layout;
   std::vector<float> smooth;
@@ -214,9 +230,13 @@ AttributeLayout entriesByFirstUse(const ObjData& data, const FirstUse& entries,
     layout.normals.insert(layout.normals.end(), source.begin() + static_cast<std::ptrdiff_t>(from),
                           source.begin() + static_cast<std::ptrdiff_t>(from + 3));
   }
+  if (triangles.fileOwn()) {
+    layout.entryOfCorner = std::move(entries.entryOf);
+    return layout;
+  }
   layout.entryOfCorner.resize(triangles.size());
   for (std::size_t k = 0; k < triangles.size(); ++k) {
-    layout.entryOfCorner[k] = static_cast<std::uint16_t>(entries.entryOf[triangles.number(k)]);
+    layout.entryOfCorner[k] = entries.entryOf[triangles.number(k)];
   }
   return layout;
 }
@@ -254,10 +274,10 @@ void fillMesh(const ObjData& data, const AttributeLayout& layout, const Triangle
 bool meshFromObj(const ObjData& data, Mesh& mesh, FannedFaces& fanned, std::string& what) {
   // The size is known before any face is cut into triangles.
   const bool shared = attributesShareNumbers(data);
-  const FirstUse entries = shared ? FirstUse{} : entriesInOrderOfFirstUse(data);
+  FirstUse entries = shared ? FirstUse{} : entriesInOrderOfFirstUse(data);
   const std::size_t vertices =
-      std::max(data.positionCount(), shared ? std::max(data.texCoordCount(), data.normalCount())
-                                            : entries.firstCorner.size());
+      std::max(data.positionCount(),
+               shared ? std::max(data.texCoordCount(), data.normalCount()) : entries.count);
   if (vertices > kMaxVertices) {
     what = "the model needs " + std::to_string(vertices) +
            " vertices; a model file set holds at most " + std::to_string(kMaxVertices);
