@@ -93,7 +93,8 @@ picture=$PWD/build/blender/picture
 mkdir -p "$picture/user-config" "$picture/user-scripts"
 step "taking the values' picture in Blender" timeout 120 /usr/bin/env \
   BLENDER_USER_CONFIG="$picture/user-config" BLENDER_USER_SCRIPTS="$picture/user-scripts" \
-  blender --factory-startup -p 0 0 1280 800 --python "$PWD/blender/tests/values_picture.py" -- \
+  blender --factory-startup --enable-event-simulate -p 0 0 1280 800 \
+  --python "$PWD/blender/tests/values_picture.py" -- \
   "$PWD/blender" "$native" "$picture/scratch" "$PWD/build/blender/blender-values.png"
 kill "$xvfb" 2>/dev/null || true
 echo "test: the values' picture is build/blender/blender-values.png"

@@ -17,7 +17,8 @@ if "bpy" in locals():
 import os
 
 import bpy
-from bpy.props import BoolProperty, CollectionProperty, StringProperty
+from bpy.props import (BoolProperty, CollectionProperty, FloatVectorProperty, IntProperty,
+                       StringProperty)
 from bpy_extras.io_utils import ExportHelper, ImportHelper, axis_conversion, orientation_helper
 
 # The operators' properties, made here: a string inside an annotation reads
@@ -49,10 +50,32 @@ VALUE_TEXT = StringProperty(
 # Where an imported model came from, on its object: the export starts there.
 SOURCE = "beetle_model_path"
 
+# The values' list: its items, one a value, kept in step with the active
+# mesh by refresh_values.
+DECIMAL = StringProperty(name="Decimal", description="The value in unsigned decimal")
+FACES = IntProperty(name="Faces", description="How many faces hold the value")
+SELECTED = IntProperty(name="Selected", description="How many of them are selected")
+SWATCH = FloatVectorProperty(
+    name="Colour", subtype="COLOR_GAMMA", size=3, min=0.0, max=1.0,
+    description="The value's colour, which follows from the value alone",
+    # Read from the value; a setter that keeps it so, since a property
+    # without one is drawn faded.
+    get=lambda item: _colour_of_item(item), set=lambda item, colour: None)
+SORT_BY_FACES = BoolProperty(name="Sort by Faces", default=False,
+                             description="The values that most faces hold first")
+VALUES_INDEX = IntProperty(name="Value", description="The value picked in the list", default=0)
+LIST_OF = StringProperty(name="Mesh", description="The mesh whose values the list holds",
+                         options={"SKIP_SAVE"})
+SELECTION_TEXT = StringProperty(name="Selection", options={"SKIP_SAVE"},
+                                description="What the selected faces hold")
+ACTIVE_TEXT = StringProperty(name="Active Face", options={"SKIP_SAVE"},
+                             description="The active face's value, in hexadecimal")
 
-def counted(count, noun):
-    """A count with its noun, plural where it is not 1: "1 face", "2 faces"."""
-    return f"{count} {noun}{'s' if count != 1 else ''}"
+
+def counted(count, noun, plural=None):
+    """A count with its noun, plural where it is not 1: "1 face", "2 faces",
+    "2 vertices"."""
+    return f"{count} {noun if count == 1 else plural or noun + 's'}"
 
 
 def batch_summary(imported, total, left_out):
@@ -85,7 +108,8 @@ bl_info = {
     "author": "the beetle2obj authors",
     "version": (1, 1, 0),
     "blender": (2, 93, 0),
-    "location": "File > Import-Export",
+    "location": "File > Import-Export; the values: Properties > Data > Beetle Values, and the "
+                "3D viewport's sidebar > Beetle",
     "description": "Import and export the game's model file sets (.inf, .ver, .nor, .tri)",
     "category": "Import-Export",
 }
@@ -182,8 +206,8 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
             bpy.ops.object.mode_set(mode="OBJECT")
         placement = axis_conversion(from_forward=self.axis_forward, from_up=self.axis_up).to_4x4()
         try:
-            export_model.export_model(context, self.filepath, objects, active, placement,
-                                      self.use_mesh_modifiers, self.replace_other_sets)
+            model = export_model.export_model(context, self.filepath, objects, active, placement,
+                                              self.use_mesh_modifiers, self.replace_other_sets)
         except file_errors() as error:
             self.report({"ERROR"}, message_of(error, self.filepath))
             return {"CANCELLED"}
@@ -191,7 +215,17 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
             # An export from Edit Mode leaves the user in Edit Mode.
             if editing and bpy.ops.object.mode_set.poll():
                 bpy.ops.object.mode_set(mode="EDIT")
+        self.report({"INFO"}, export_said(self.filepath, model))
         return {"FINISHED"}
+
+
+def export_said(path, model):
+    """What an export says it wrote: "Wrote car.inf: 144 vertices, 72
+    triangles"."""
+    from .model_files import shown
+    vertices = counted(model.record_count, "vertex", "vertices")
+    return (f"Wrote {shown(os.path.basename(path))}: {vertices}, "
+            f"{counted(model.triangle_count, 'triangle')}")
 
 
 def in_a_mode(context):
@@ -217,7 +251,8 @@ def edited_meshes(context):
 
 
 class ValueOperator:
-    """An operator on the triangle value `value` of the meshes in Edit Mode."""
+    """An operator on the triangle value `value` of the meshes in Edit Mode;
+    called from a menu, it asks for the value in a small dialog."""
 
     bl_options = {"REGISTER", "UNDO"}
     value: VALUE_TEXT
@@ -225,6 +260,9 @@ class ValueOperator:
     @classmethod
     def poll(cls, context):
         return context.mode == "EDIT_MESH"
+
+    def invoke(self, context, event):
+        return context.window_manager.invoke_props_dialog(self)
 
     def execute(self, context):
         from . import face_values
@@ -235,6 +273,7 @@ class ValueOperator:
             return {"CANCELLED"}
         count = sum(self.apply(face_values, mesh, value) for mesh in edited_meshes(context))
         self.report({"INFO"}, self.said(count, face_values.value_text(value)))
+        refresh_values(context)
         return {"FINISHED"}
 
 
@@ -242,7 +281,16 @@ class MESH_OT_beetle_value_select(ValueOperator, bpy.types.Operator):
     """Select the faces whose triangle value this is, and only them"""
 
     bl_idname = "mesh.beetle_value_select"
-    bl_label = "Select Faces of Value"
+    bl_label = "Select by Beetle Value"
+
+    @classmethod
+    def description(cls, context, properties):
+        # The list's rows are these buttons: the tooltip gives the value whole.
+        from . import face_values
+        value = face_values.parse_value(properties.value)
+        if value is None:
+            return cls.__doc__
+        return f"{face_values.value_text(value)}: select the faces of this value, and only them"
 
     def apply(self, face_values, mesh, value):
         return face_values.select_value(mesh, value)
@@ -255,7 +303,7 @@ class MESH_OT_beetle_value_set(ValueOperator, bpy.types.Operator):
     """Give the selected faces this triangle value"""
 
     bl_idname = "mesh.beetle_value_set"
-    bl_label = "Set Value of Faces"
+    bl_label = "Set Beetle Value"
 
     def apply(self, face_values, mesh, value):
         return face_values.set_value(mesh, value)
@@ -289,6 +337,7 @@ class MESH_OT_beetle_value_colours(bpy.types.Operator):
             face_values.hide_colours(obj.data)
         if editing:
             bpy.ops.object.mode_set(mode="EDIT")
+        refresh_values(context)
         for area in context.screen.areas if context.screen else ():
             if area.type == "VIEW_3D":
                 shading = area.spaces.active.shading
@@ -296,43 +345,166 @@ class MESH_OT_beetle_value_colours(bpy.types.Operator):
         return {"FINISHED"}
 
 
+def _colour_of_item(item):
+    from . import face_values
+    value = face_values.parse_value(item.name)
+    return face_values.colour_of(value) if value is not None else (0.0, 0.0, 0.0)
+
+
+class BeetleValueItem(bpy.types.PropertyGroup):
+    """One value of the mesh: its name is the value in hexadecimal."""
+
+    decimal: DECIMAL
+    faces: FACES
+    selected: SELECTED
+    colour: SWATCH
+
+
+def refresh_values(context=None):
+    """Puts the active mesh's values, their counts and the selection's into
+    the window manager's list, writing only what changed."""
+    from . import face_values
+    context = context or bpy.context
+    wm = getattr(context, "window_manager", None)
+    view_layer = getattr(context, "view_layer", None)
+    if wm is None or view_layer is None:
+        return
+    obj = view_layer.objects.active
+    if obj is None or obj.type != "MESH":
+        if len(wm.beetle_values) or wm.beetle_values_of:
+            wm.beetle_values.clear()
+            wm.beetle_values_of = ""
+        return
+    summary = face_values.summary(obj.data)
+    rows = [(f"0x{int(v):08X}", str(int(v)), int(f), int(c))
+            for v, f, c in zip(summary.values, summary.faces, summary.selected)]
+    held = [(item.name, item.decimal, item.faces, item.selected) for item in wm.beetle_values]
+    if rows != held:
+        wm.beetle_values.clear()
+        for name, decimal, faces, selected in rows:
+            item = wm.beetle_values.add()
+            item.name, item.decimal, item.faces, item.selected = name, decimal, faces, selected
+    if wm.beetle_values_of != obj.data.name:
+        wm.beetle_values_of = obj.data.name
+    selection = summary.selection_text()
+    active = "" if summary.active is None else f"0x{summary.active:08X}"
+    if wm.beetle_selection != selection:
+        wm.beetle_selection = selection
+    if wm.beetle_active != active:
+        wm.beetle_active = active
+
+
+@bpy.app.handlers.persistent
+def _refresh_after(*args):
+    """After every change of the scene (an edit, a selection, an undo), and
+    after a file is loaded."""
+    try:
+        refresh_values(bpy.context)
+    except (AttributeError, ReferenceError, RuntimeError):
+        pass  # a context without a scene, or a mesh going away
+
+
+class MESH_UL_beetle_values(bpy.types.UIList):
+    """The values the mesh holds: each in hexadecimal (its whole value in the
+    tooltip), in decimal where the width allows, its count of faces, a mark
+    where some are selected, and its colour while the values are shown in
+    colour; a click selects its faces (Edit Mode)"""
+
+    sort_by_faces: SORT_BY_FACES
+
+    def draw_item(self, context, layout, data, item, icon, active_data, active_propname,
+                  index=0):
+        from . import face_values
+        obj = context.active_object
+        row = layout.row(align=True)
+        if obj is not None and obj.type == "MESH" and face_values.shows_colours(obj.data):
+            swatch = row.row(align=True)
+            swatch.ui_units_x = 1.2
+            swatch.prop(item, "colour", text="")
+        row.label(text="", icon="LAYER_ACTIVE" if item.selected else "BLANK1")
+        # The value first, whole, since its last digits tell rows apart.
+        row.operator_context = "EXEC_DEFAULT"
+        select = row.operator(MESH_OT_beetle_value_select.bl_idname, text=item.name,
+                              emboss=False)
+        select.value = item.name
+        scale = context.preferences.system.ui_scale
+        if context.region is not None and context.region.width >= 320 * scale:
+            row.label(text=item.decimal)
+        faces = row.row(align=True)
+        faces.alignment = "RIGHT"
+        faces.label(text=str(item.faces))
+
+    def draw_filter(self, context, layout):
+        row = layout.row(align=True)
+        row.prop(self, "filter_name", text="")
+        row.prop(self, "sort_by_faces", text="", icon="SORTSIZE")
+        row.prop(self, "use_filter_sort_reverse", text="", icon="SORT_DESC")
+
+    def filter_items(self, context, data, propname):
+        items = getattr(data, propname)
+        typed = self.filter_name.strip().lower()
+        flags = [self.bitflag_filter_item
+                 if not typed or typed in item.name.lower() or typed in item.decimal else 0
+                 for item in items]
+        order = []
+        if self.sort_by_faces:
+            by_faces = sorted(range(len(items)), key=lambda k: (-items[k].faces, k))
+            order = [0] * len(items)
+            for place, k in enumerate(by_faces):
+                order[k] = place
+        return flags, order
+
+
 class ValuesPanel:
-    """The values a mesh holds, each with its count of faces; in Edit Mode a
-    button selects a value's faces and a field sets the selected faces'."""
+    """The values a mesh holds in a list, with what the selected faces and
+    the active face hold; in Edit Mode a row selects its value's faces and a
+    field sets the selected faces' value."""
 
     bl_label = "Beetle Values"
-    LISTED = 24
 
     def draw(self, context):
         from . import face_values
         layout = self.layout
+        wm = context.window_manager
         mesh = context.active_object.data
         editing = context.mode == "EDIT_MESH"
-        counts = face_values.value_counts(mesh)
-        column = layout.column(align=True)
-        # A table that stays readable in a narrow sidebar: the value, its
-        # count of faces, and in Edit Mode a button that selects them.
-        for value, count in [("Value", "Faces")] + counts[:self.LISTED]:
-            row = column.row(align=True)
-            split = row.split(factor=0.75, align=True)
-            heading = isinstance(value, str)
-            split.label(text=value if heading else face_values.value_text(value))
-            split.label(text=count if heading else str(count))
-            if editing and heading:
-                row.label(text="", icon="BLANK1")
-            elif editing:
-                select = row.operator(MESH_OT_beetle_value_select.bl_idname, text="",
-                                      icon="RESTRICT_SELECT_OFF")
-                select.value = f"0x{value:08X}"
-        if len(counts) > self.LISTED:
-            column.label(text=f"{len(counts) - self.LISTED} more values")
+        if editing:
+            self.draw_selection(context, layout)
+        rows = min(max(len(wm.beetle_values), 3), 8)
+        layout.template_list("MESH_UL_beetle_values", "", wm, "beetle_values", wm,
+                             "beetle_values_index", rows=rows)
         if editing:
             row = layout.row(align=True)
-            row.prop(context.window_manager, "beetle_value", text="")
+            row.prop(wm, "beetle_value", text="")
+            row.operator_context = "EXEC_DEFAULT"
             give = row.operator(MESH_OT_beetle_value_set.bl_idname, text="Set Selected")
-            give.value = context.window_manager.beetle_value
+            give.value = wm.beetle_value
         layout.operator(MESH_OT_beetle_value_colours.bl_idname,
                         depress=face_values.shows_colours(mesh))
+
+    @staticmethod
+    def draw_selection(context, layout):
+        """What the selected faces and the active face hold, in short
+        labels that a narrow sidebar shows whole, the decimal beside the
+        hexadecimal where the width allows."""
+        from . import face_values
+        wm = context.window_manager
+        scale = context.preferences.system.ui_scale
+        wide = context.region is not None and context.region.width >= 320 * scale
+        chosen = [item for item in wm.beetle_values if item.selected]
+        selected = sum(item.selected for item in chosen)
+        column = layout.column(align=True)
+        row = column.split(factor=0.5)
+        row.label(text=f"{selected} selected" if selected else "None selected")
+        if len(chosen) == 1:
+            row.label(text=f"{chosen[0].name} ({chosen[0].decimal})" if wide else chosen[0].name)
+        elif chosen:
+            row.label(text=f"{len(chosen)} values", icon="LAYER_ACTIVE")
+        value = face_values.parse_value(wm.beetle_active)
+        if value is not None:
+            row = column.split(factor=0.5)
+            row.label(text="Active face")
+            row.label(text=face_values.value_text(value) if wide else f"0x{value:08X}")
 
     @classmethod
     def poll(cls, context):
@@ -344,6 +516,9 @@ class DATA_PT_beetle_values(ValuesPanel, bpy.types.Panel):
     bl_space_type = "PROPERTIES"
     bl_region_type = "WINDOW"
     bl_context = "data"
+    # Near the top of the mesh's properties, where it is seen without
+    # scrolling.
+    bl_order = -1
 
 
 class VIEW3D_PT_beetle_values(ValuesPanel, bpy.types.Panel):
@@ -351,9 +526,26 @@ class VIEW3D_PT_beetle_values(ValuesPanel, bpy.types.Panel):
     bl_region_type = "UI"
     bl_category = "Beetle"
 
-    @classmethod
-    def poll(cls, context):
-        return context.mode == "EDIT_MESH" and super().poll(context)
+
+def menu_select(self, context):
+    self.layout.operator(MESH_OT_beetle_value_select.bl_idname)
+
+
+def menu_faces(self, context):
+    self.layout.separator()
+    self.layout.operator(MESH_OT_beetle_value_set.bl_idname)
+
+
+def menu_list_item(self, context):
+    """The values' list's context menu."""
+    listed = getattr(context, "ui_list", None)
+    if listed is None or listed.bl_idname != MESH_UL_beetle_values.bl_idname:
+        return
+    layout = self.layout
+    layout.separator()
+    layout.operator(MESH_OT_beetle_value_select.bl_idname)
+    layout.operator(MESH_OT_beetle_value_set.bl_idname)
+    layout.operator(MESH_OT_beetle_value_colours.bl_idname)
 
 
 def menu_import(self, context):
@@ -365,8 +557,13 @@ def menu_export(self, context):
 
 
 classes = [ImportBeetleModel, ExportBeetleModel, MESH_OT_beetle_value_select,
-           MESH_OT_beetle_value_set, MESH_OT_beetle_value_colours, DATA_PT_beetle_values,
-           VIEW3D_PT_beetle_values]
+           MESH_OT_beetle_value_set, MESH_OT_beetle_value_colours, BeetleValueItem,
+           MESH_UL_beetle_values, DATA_PT_beetle_values, VIEW3D_PT_beetle_values]
+
+# Menus that F3 search finds the operators in, and the function each draws.
+MENUS = [("VIEW3D_MT_select_edit_mesh", menu_select), ("VIEW3D_MT_edit_mesh_faces", menu_faces),
+         ("UI_MT_list_item_context_menu", menu_list_item)]
+HANDLERS = ("depsgraph_update_post", "undo_post", "redo_post", "load_post")
 
 if hasattr(bpy.types, "FileHandler"):  # 4.1 and later: drops on the 3D viewport
     class IO_FH_beetle_model(bpy.types.FileHandler):
@@ -384,17 +581,39 @@ if hasattr(bpy.types, "FileHandler"):  # 4.1 and later: drops on the 3D viewport
     classes.append(IO_FH_beetle_model)
 
 
+# The window manager's properties: the value field, and the list.
+WINDOW_MANAGER = {"beetle_value": VALUE_TEXT, "beetle_values_index": VALUES_INDEX,
+                  "beetle_values_of": LIST_OF, "beetle_selection": SELECTION_TEXT,
+                  "beetle_active": ACTIVE_TEXT}
+
+
 def register():
     for cls in classes:
         bpy.utils.register_class(cls)
-    bpy.types.WindowManager.beetle_value = VALUE_TEXT
+    for name, prop in WINDOW_MANAGER.items():
+        setattr(bpy.types.WindowManager, name, prop)
+    bpy.types.WindowManager.beetle_values = CollectionProperty(type=BeetleValueItem)
     bpy.types.TOPBAR_MT_file_import.append(menu_import)
     bpy.types.TOPBAR_MT_file_export.append(menu_export)
+    for menu, draw in MENUS:
+        if hasattr(bpy.types, menu):
+            getattr(bpy.types, menu).append(draw)
+    for name in HANDLERS:
+        getattr(bpy.app.handlers, name).append(_refresh_after)
 
 
 def unregister():
-    del bpy.types.WindowManager.beetle_value
+    for name in HANDLERS:
+        handlers = getattr(bpy.app.handlers, name)
+        if _refresh_after in handlers:
+            handlers.remove(_refresh_after)
+    for menu, draw in MENUS:
+        if hasattr(bpy.types, menu):
+            getattr(bpy.types, menu).remove(draw)
     bpy.types.TOPBAR_MT_file_export.remove(menu_export)
     bpy.types.TOPBAR_MT_file_import.remove(menu_import)
+    del bpy.types.WindowManager.beetle_values
+    for name in WINDOW_MANAGER:
+        delattr(bpy.types.WindowManager, name)
     for cls in reversed(classes):
         bpy.utils.unregister_class(cls)

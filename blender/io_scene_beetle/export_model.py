@@ -18,7 +18,10 @@ file:
 
 Coordinates go from the world into the file's axes (the inverse of the
 import's placement); where that is the identity they are written as they
-are.
+are. A position within a few units in the last place of its vertex's
+record's, as the files held it, is written as that record's: applying the
+import's axis conversion to the mesh (Ctrl+A) rounds every coordinate by an
+ulp or two, and the way back by as much again.
 """
 
 import math
@@ -30,6 +33,9 @@ from .model_files import CORNER_ORDER, MAX_RECORDS, Model, ModelError, write_mod
 
 # Normals closer than this to a record's kept normal are taken as it.
 KEPT_NORMAL_COS = math.cos(math.radians(2.0))
+# Positions this many units in the last place or fewer from a record's kept
+# position are taken as it.
+KEPT_POSITION_ULPS = 4
 
 
 class _Part:
@@ -69,6 +75,10 @@ class _Part:
             normals = normals.astype(np.float64) @ np.linalg.inv(m[:3, :3])
             normals = layers.unit_vectors(normals)
         self.normals = normals
+        kept = layers.get_attribute(mesh, layers.RECORD_POSITION, "FLOAT_VECTOR", "POINT",
+                                    len(mesh.vertices), 3)
+        if kept is not None:
+            self.positions = _kept_where_close(self.positions, kept.reshape(-1, 3))
         return not identity and np.linalg.det(m[:3, :3]) < 0
 
     def _read_records(self, mesh):
@@ -131,6 +141,18 @@ class _Part:
         close, record = self._kept_normal
         return np.where(close[:, None], np.take(self.record_normals, record, axis=0),
                         self.normals)
+
+
+def _kept_where_close(positions, kept):
+    """Each position, or its kept one where every coordinate is within
+    KEPT_POSITION_ULPS units in the last place of the kept position's
+    largest coordinate (a turn's rounding is of that size on every axis:
+    (1, 0, 0) turned a quarter and back is (1, 4e-8, 0))."""
+    largest = np.abs(kept).max(axis=1)
+    ulp = np.spacing(largest.astype(np.float32)).astype(np.float64)
+    apart = np.abs(positions.astype(np.float64) - kept.astype(np.float64)).max(axis=1)
+    close = np.isfinite(apart) & (apart <= KEPT_POSITION_ULPS * ulp)
+    return np.where(close[:, None], kept, positions)
 
 
 def _triangles(mesh):
@@ -232,8 +254,8 @@ def export_model(context, path, objects, active, global_matrix, use_modifiers,
                  replace_others=False):
     """Writes the mesh objects as one model file set at `path` (the .inf);
     the header's tail comes from `active`'s mesh. Companions that another
-    header's set has too are replaced only with `replace_others`. Raises
-    ModelError."""
+    header's set has too are replaced only with `replace_others`. Returns
+    the model written; raises ModelError."""
     depsgraph = context.evaluated_depsgraph_get()
     # An axis conversion turns axes into axes: its inverse is its transpose,
     # exactly.
@@ -261,4 +283,6 @@ def export_model(context, path, objects, active, global_matrix, use_modifiers,
         kept = active.data.get(layers.HEADER_TAIL)
         if isinstance(kept, (bytes, bytearray)):
             tail = bytes(kept)
-    return write_model(path, model_of(parts, tail), replace_others)
+    model = model_of(parts, tail)
+    write_model(path, model, replace_others)
+    return model

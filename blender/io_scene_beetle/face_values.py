@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The triangles' 32-bit values in Blender: written and read as text,
-counted, selected and set on a mesh (in Edit Mode through its BMesh), and
-shown as a colour each in the viewport's Solid mode."""
+counted (with the selected faces'), selected and set on a mesh (in Edit Mode
+through its BMesh), and shown as a colour each in the viewport's Solid
+mode."""
 
 import colorsys
 
@@ -80,23 +81,81 @@ def select_value(mesh, value):
 
 
 def set_value(mesh, value):
-    """Gives the selected faces `value` (Edit Mode); how many."""
+    """Gives the selected faces `value` (Edit Mode), and, while the values
+    are shown in colour, its colour; how many."""
     bm = bmesh.from_edit_mesh(mesh)
     layer = _edit_layer(bm, create=True)
+    shown = bm.loops.layers.color.get(COLOURS)
+    colour = (*colour_of(value), 1.0)
     stored = _signed(value)
     chosen = 0
     for face in bm.faces:
         if face.select:
             face[layer] = stored
             chosen += 1
+            if shown is not None:
+                for loop in face.loops:
+                    loop[shown] = colour
     bmesh.update_edit_mesh(mesh)
     return chosen
 
 
-def colour_of(rank):
-    """The colour of the value of this rank among a mesh's values: hues a
-    golden angle apart, so that neighbours differ most."""
-    hue = (rank * 0.618033988749895) % 1.0
+class Summary:
+    """What the values' list shows of a mesh: each value it holds with its
+    count of faces and of selected faces (in order of value), how many faces
+    are selected, and the active face's value (None without one)."""
+
+    def __init__(self, values, faces, selected, active):
+        self.values = values
+        self.faces = faces
+        self.selected = selected
+        self.selected_total = int(selected.sum())
+        self.active = active
+
+    def selection_text(self):
+        """What the selected faces hold: "12 selected faces: 0x00000400
+        (1024)", "12 selected faces: 3 values", or "No face selected"."""
+        if self.selected_total == 0:
+            return "No face selected"
+        chosen = self.values[self.selected > 0]
+        faces = f"{self.selected_total} selected face{'s' if self.selected_total != 1 else ''}"
+        if len(chosen) == 1:
+            return f"{faces}: {value_text(int(chosen[0]))}"
+        return f"{faces}: {len(chosen)} values"
+
+
+def summary(mesh):
+    """The Summary of the mesh's values (from the edit BMesh in Edit Mode)."""
+    if mesh.is_editmode:
+        bm = bmesh.from_edit_mesh(mesh)
+        layer = _edit_layer(bm)
+        count = len(bm.faces)
+        values = (np.fromiter((f[layer] for f in bm.faces), np.int64, count).astype(np.uint32)
+                  if layer is not None else np.zeros(count, np.uint32))
+        selected = np.fromiter((f.select for f in bm.faces), bool, count)
+        active = bm.faces.active
+        active_value = None
+        if active is not None and active.is_valid:
+            active_value = active[layer] & 0xFFFFFFFF if layer is not None else 0
+    else:
+        values = face_values(mesh)
+        selected = np.zeros(len(mesh.polygons), bool)
+        mesh.polygons.foreach_get("select", selected)
+        index = mesh.polygons.active
+        active_value = int(values[index]) if 0 <= index < len(values) else None
+    distinct, inverse = np.unique(values, return_inverse=True)
+    faces = np.bincount(inverse, minlength=len(distinct))
+    chosen = np.bincount(inverse, weights=selected, minlength=len(distinct)).astype(np.int64)
+    return Summary(distinct, faces, chosen, active_value)
+
+
+def colour_of(value):
+    """A value's colour, from the value alone, as red, green and blue from 0
+    to 1 in sRGB (the page's rule too): its hue is the value times
+    2654435769 (2^32 over the golden ratio) modulo 2^32, as a fraction of a
+    turn, so that neighbouring values lie a golden angle (137.5 degrees)
+    apart; saturation 0.65, brightness 0.95."""
+    hue = ((value * 2654435769) & 0xFFFFFFFF) / 2.0**32
     return colorsys.hsv_to_rgb(hue, 0.65, 0.95)
 
 
@@ -105,7 +164,7 @@ def show_colours(mesh):
     mesh's active colour attribute."""
     hide_colours(mesh)
     distinct, rank = np.unique(face_values(mesh), return_inverse=True)
-    palette = np.array([(*colour_of(k), 1.0) for k in range(len(distinct))], np.float32)
+    palette = np.array([(*colour_of(int(v)), 1.0) for v in distinct], np.float32)
     faces = len(mesh.polygons)
     starts = np.empty(faces, np.int32)
     totals = np.empty(faces, np.int32)
@@ -117,7 +176,8 @@ def show_colours(mesh):
     corner_face = np.repeat(order, totals[order])
     colours = palette[rank[corner_face]] if faces else np.empty((0, 4), np.float32)
     attribute = mesh.color_attributes.new(COLOURS, "BYTE_COLOR", "CORNER")
-    attribute.data.foreach_set("color", colours.ravel())
+    # The colours are sRGB, as the attribute keeps them.
+    attribute.data.foreach_set("color_srgb", colours.ravel())
     mesh.color_attributes.active_color = attribute
 
 

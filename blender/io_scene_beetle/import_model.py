@@ -39,6 +39,7 @@ def build_mesh(name, model):
     layers.set_attribute(mesh, layers.VALUE, "INT", "FACE",
                          model.values[usable].view(np.int32))
     layers.set_attribute(mesh, layers.RECORD_UV, "FLOAT2", "POINT", model.uvs)
+    layers.set_attribute(mesh, layers.RECORD_POSITION, "FLOAT_VECTOR", "POINT", model.positions)
     if model.normals is not None:
         layers.set_attribute(mesh, layers.RECORD_NORMAL, "FLOAT_VECTOR", "POINT",
                              model.normals)

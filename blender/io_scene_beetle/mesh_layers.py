@@ -11,11 +11,12 @@ VALUE = "beetle_value"
 # The layers kept for an exact export, which a name that begins with "."
 # hides from the attribute list (Blender keeps them through every edit):
 # the record of each corner's texture coordinate and normal (CORNER, INT),
-# and record k's texture coordinate and normal as the files hold them,
-# exactly, on vertex k (POINT, FLOAT2 and FLOAT_VECTOR).
+# and record k's texture coordinate, normal and position as the files hold
+# them, exactly, on vertex k (POINT, FLOAT2 and FLOAT_VECTOR).
 RECORD = ".beetle_record"
 RECORD_UV = ".beetle_record_uv"
 RECORD_NORMAL = ".beetle_record_normal"
+RECORD_POSITION = ".beetle_record_position"
 # Their names in meshes imported by earlier versions, which are read too.
 FORMER_NAMES = {RECORD: "beetle_record", RECORD_UV: "beetle_record_uv",
                 RECORD_NORMAL: "beetle_record_normal"}

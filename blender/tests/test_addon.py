@@ -816,6 +816,203 @@ class Values(AddOnTest):
         self.assertIsNone(obj.data.color_attributes.get("beetle value colours"))
 
 
+def listed():
+    """The values' list as the panel shows it: (hexadecimal, decimal, faces,
+    selected faces) per row, after the scene is brought up to date."""
+    bpy.context.view_layer.update()
+    addon().refresh_values(bpy.context)
+    wm = bpy.context.window_manager
+    return [(item.name, item.decimal, item.faces, item.selected) for item in wm.beetle_values]
+
+
+class Recorder:
+    """A layout that records the operators drawn on it."""
+
+    def __init__(self):
+        self.drawn = []
+
+    def operator(self, idname, **options):
+        self.drawn.append(idname)
+
+    def separator(self):
+        pass
+
+
+def byte_colour(rgb):
+    return tuple(int(c * 255 + 0.5) for c in rgb)
+
+
+class ValueList(AddOnTest):
+    def test_every_value_is_listed_with_its_counts(self):
+        where = folder("sixty")
+        model = make(where, "sphere", "8", "12", "car")
+        count = len(model.triangles)
+        self.assertGreaterEqual(count, 120)
+        model.triangles["value"] = 0xDEADBE00 + np.arange(count) % 60
+        obj = import_set(model.write(os.path.join(where, "car")))
+        select_only(obj)
+        rows = listed()
+        self.assertEqual([row[0] for row in rows], [f"0x{0xDEADBE00 + k:08X}" for k in range(60)])
+        self.assertEqual(rows[59][1], str(0xDEADBE00 + 59))
+        self.assertEqual(sum(row[2] for row in rows), count)
+        # Typed text finds values by their hexadecimal or decimal digits.
+        from types import SimpleNamespace
+        ui_list = addon().MESH_UL_beetle_values
+        wm = bpy.context.window_manager
+        for typed, want in [("dead", 60), ("BE3B", 1), (str(0xDEADBE00 + 7), 1), ("zz", 0)]:
+            with self.subTest(typed):
+                fake = SimpleNamespace(filter_name=typed, sort_by_faces=False,
+                                       bitflag_filter_item=1 << 30)
+                flags, order = ui_list.filter_items(fake, bpy.context, wm, "beetle_values")
+                self.assertEqual(sum(1 for f in flags if f), want)
+        fake = SimpleNamespace(filter_name="", sort_by_faces=True, bitflag_filter_item=1 << 30)
+        flags, order = ui_list.filter_items(fake, bpy.context, wm, "beetle_values")
+        most = max(rows, key=lambda row: row[2])
+        self.assertEqual(order[[row[0] for row in rows].index(most[0])], 0)
+
+    def test_the_selection_says_what_it_holds(self):
+        where = folder("selection")
+        model = make(where, "cube", "car")
+        model.triangles["value"] = [0x400] * 4 + [7] * 8
+        obj = import_set(model.write(os.path.join(where, "car")))
+        select_only(obj)
+        bpy.ops.object.mode_set(mode="EDIT")
+        wm = bpy.context.window_manager
+        bpy.ops.mesh.beetle_value_select(value="1024")
+        self.assertEqual(listed(), [("0x00000007", "7", 8, 0), ("0x00000400", "1024", 4, 4)])
+        self.assertEqual(wm.beetle_selection, "4 selected faces: 0x00000400 (1024)")
+        bpy.ops.mesh.select_all(action="SELECT")
+        self.assertEqual([row[3] for row in listed()], [8, 4])
+        self.assertEqual(wm.beetle_selection, "12 selected faces: 2 values")
+        bpy.ops.mesh.select_all(action="DESELECT")
+        listed()
+        self.assertEqual(wm.beetle_selection, "No face selected")
+        bpy.ops.object.mode_set(mode="OBJECT")
+
+    def test_the_menus_draw_the_operators(self):
+        package = addon().__name__
+        for menu, operator, label in [
+                ("VIEW3D_MT_select_edit_mesh", "mesh.beetle_value_select",
+                 "Select by Beetle Value"),
+                ("VIEW3D_MT_edit_mesh_faces", "mesh.beetle_value_set", "Set Beetle Value")]:
+            with self.subTest(menu):
+                drawn = getattr(bpy.types, menu)._dyn_ui_initialize()
+                ours = [draw for draw in drawn if draw.__module__ == package]
+                self.assertEqual(len(ours), 1)
+                recorder = Recorder()
+                ours[0](types_namespace(layout=recorder), bpy.context)
+                self.assertEqual(recorder.drawn, [operator])
+                # F3 search finds it by the label the menu shows.
+                self.assertEqual(getattr(bpy.ops.mesh, operator[5:]).get_rna_type().name, label)
+
+    def test_a_value_s_colour_is_the_page_s_from_the_value_alone(self):
+        # tests/value_colours.tsv holds the cases of the rule the page follows
+        # too.
+        table = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                             "value_colours.tsv")
+        cases = 0
+        for line in open(table, encoding="utf-8"):
+            if not line.strip() or line.startswith("#"):
+                continue
+            value, colour = line.rstrip("\n").split("\t")[:2]
+            with self.subTest(value):
+                made = "#%02x%02x%02x" % byte_colour(values_module().colour_of(int(value, 16)))
+                self.assertEqual(made, colour)
+            cases += 1
+        self.assertGreater(cases, 5)
+
+    def test_after_set_the_colours_follow_the_value(self):
+        where = folder("colour-follows")
+        model = make(where, "cube", "car")
+        model.triangles["value"] = [3] * 12
+        obj = import_set(model.write(os.path.join(where, "car")))
+        select_only(obj)
+        bpy.ops.mesh.beetle_value_colours()
+        bpy.ops.object.mode_set(mode="EDIT")
+        bpy.ops.mesh.select_all(action="DESELECT")
+        bm = bmesh.from_edit_mesh(obj.data)
+        bm.faces.ensure_lookup_table()
+        for k in (0, 1):
+            bm.faces[k].select_set(True)
+        bpy.ops.mesh.beetle_value_set(value="0x80000001")
+        bpy.ops.object.mode_set(mode="OBJECT")
+        colours = corner_colours(obj.data).reshape(-1, 3, 3)
+        rule = values_module().colour_of
+        self.assertEqual({tuple(c) for c in colours[:2].reshape(-1, 3)},
+                         {byte_colour(rule(0x80000001))})
+        self.assertEqual({tuple(c) for c in colours[2:].reshape(-1, 3)}, {byte_colour(rule(3))})
+        # The same value has the same colour in another model, whatever else
+        # it holds.
+        other = make(where, "sphere", "4", "6", "other")
+        other.triangles["value"] = 0x80000001
+        other.triangles["value"][0] = 12345
+        second = import_set(other.write(os.path.join(where, "other")))
+        select_only(second)
+        bpy.ops.mesh.beetle_value_colours()
+        self.assertIn(byte_colour(rule(0x80000001)),
+                      {tuple(c) for c in corner_colours(second.data)})
+
+
+def types_namespace(**fields):
+    from types import SimpleNamespace
+    return SimpleNamespace(**fields)
+
+
+def corner_colours(mesh):
+    """The values' colour attribute as bytes, (corners, 3)."""
+    attribute = mesh.color_attributes.get("beetle value colours")
+    colours = np.empty(4 * len(mesh.loops), np.float32)
+    attribute.data.foreach_get("color_srgb", colours)
+    return (colours.reshape(-1, 4)[:, :3] * 255 + 0.5).astype(np.int64)
+
+
+class ExportSaysAndKeeps(AddOnTest):
+    def test_an_export_says_what_it_wrote(self):
+        where = folder("says")
+        model = make(where, "cube", "car")
+        obj = import_set(model.write(os.path.join(where, "car")))
+        out = folder("says", "out")
+        printed = printed_by(lambda: export_set(os.path.join(out, "car.inf"), obj))
+        self.assertIn(f"Wrote car.inf: {len(model.vertices)} vertices, "
+                      f"{len(model.triangles)} triangles", printed)
+
+    def test_the_axis_conversion_applied_still_exports_byte_for_byte(self):
+        where = folder("applied")
+        for name, model in models(where).items():
+            with self.subTest(name):
+                clear_scene()
+                path = model.write(os.path.join(where, "model"))
+                obj = import_set(path)  # turned from Y up to Z up
+                select_only(obj)
+                bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
+                self.assertTrue(np.allclose(np.array(obj.matrix_world), np.eye(4)))
+                out = folder("applied", "out")
+                export_set(os.path.join(out, "model.inf"), obj)
+                self.assertSameFiles(os.path.join(out, "model"), path[:-4])
+
+
+def printed_by(operation):
+    """What `operation` prints on standard output, where Blender's reports
+    go in background mode."""
+    import ctypes
+    import tempfile
+    libc = ctypes.CDLL(None)
+    sys.stdout.flush()
+    libc.fflush(None)
+    with tempfile.TemporaryFile() as caught:
+        kept = os.dup(1)
+        os.dup2(caught.fileno(), 1)
+        try:
+            operation()
+        finally:
+            sys.stdout.flush()
+            libc.fflush(None)
+            os.dup2(kept, 1)
+            os.close(kept)
+        caught.seek(0)
+        return caught.read().decode("utf-8", "replace")
+
+
 def main():
     if INSTALLED == "extension":
         # Installed and enabled by `blender --command extension install-file`;

@@ -2,12 +2,13 @@
 """The README's picture of the add-on, taken in a Blender whose window fills
 the screen of an X server (Xvfb, 1280 x 800) by scripts/test-blender.sh:
 
-    blender --factory-startup -p 0 0 1280 800 --python values_picture.py \
-        -- ADDON_FOLDER NATIVE_BUILD SCRATCH PICTURE
+    blender --factory-startup --enable-event-simulate -p 0 0 1280 800 \
+        --python values_picture.py -- ADDON_FOLDER NATIVE_BUILD SCRATCH PICTURE
 
 A buggy with a value per part, in Edit Mode, each part in its value's colour,
-the faces of one value selected by the values' panel, which the Properties
-editor shows. The picture (taken with ImageMagick's import) is checked for the
+the faces of one value selected, and the values' list with its swatches in
+the 3D viewport's sidebar at its default width (and in the Properties
+editor). The picture (taken with ImageMagick's import) is checked for the
 parts' colours; the exit status says whether it was taken.
 """
 
@@ -68,23 +69,26 @@ def set_up(window):
     space.region_3d.view_perspective = "PERSP"
     space.region_3d.view_rotation = Euler((1.1, 0, 0.85)).to_quaternion()
     areas(window, "PROPERTIES")[0].spaces.active.context = "DATA"
+    # The sidebar, at its default width.
+    space.show_region_ui = True
     # The pointer on the edge between the viewport and the Properties editor,
     # in no region, so that the edge can be moved.
     window.cursor_warp(view.x + view.width, view.y + view.height // 2)
 
 
 def in_view(window):
-    """Once drawn: the model framed, and the values' panel, which comes after
-    the mesh's own, scrolled into view."""
-    with in_area(window, areas(window, "VIEW_3D")[0]):
-        bpy.ops.view3d.view_all(center=True)
-    # A Properties editor wide enough for the values' table.
+    """Once drawn: the model framed, and the sidebar on the values' tab."""
     view = areas(window, "VIEW_3D")[0]
     with in_area(window, view):
-        bpy.ops.screen.area_move(x=view.x + view.width, y=view.y + view.height // 2, delta=-120)
-    with in_area(window, areas(window, "PROPERTIES")[0]):
-        for _ in range(20):
-            bpy.ops.view2d.scroll_down(page=True)
+        bpy.ops.view3d.view_all(center=True)
+    # A click on the tab, as a user picks it (Blender has no call that
+    # does): the tabs stand along the sidebar's right edge from its top,
+    # Item, Tool, View, then Beetle, about 160 pixels down.
+    sidebar = region(view, "UI")
+    x, y = sidebar.x + sidebar.width - 10, sidebar.y + sidebar.height - 160
+    window.event_simulate(type="MOUSEMOVE", value="NOTHING", x=x, y=y)
+    window.event_simulate(type="LEFTMOUSE", value="PRESS", x=x, y=y)
+    window.event_simulate(type="LEFTMOUSE", value="RELEASE", x=x, y=y)
 
 
 def in_area(window, area):
@@ -104,15 +108,32 @@ def colours_shown(path, window):
     view = areas(window, "VIEW_3D")[0]
     shown = rgb[view.y:view.y + view.height, view.x:view.x + view.width].reshape(-1, 3)
     found = 0
-    for rank in range(6):
-        # The colours are linear; the picture is in sRGB.
-        linear = np.array(face_values.colour_of(rank))
-        srgb = np.where(linear > 0.0031308, 1.055 * linear ** (1 / 2.4) - 0.055, 12.92 * linear)
-        want = np.round(srgb * 255)
+    for part in range(1, 7):
+        # The colours are sRGB, as the picture is.
+        want = np.round(np.array(face_values.colour_of(0x100 * part)) * 255)
         near = (np.abs(shown - want) <= 12).all(1).mean()
-        print(f"picture: the colour of value {rank + 1} covers {100 * near:.2f} % of the viewport")
+        print(f"picture: the colour of value 0x{0x100 * part:X} covers {100 * near:.2f} % of "
+              "the viewport")
         found += near >= 0.002
     return found
+
+
+def swatches_shown(path, window):
+    """Whether the values' list in the sidebar shows the six values'
+    swatches: at least 100 pixels of each colour."""
+    from io_scene_beetle import face_values
+    image = bpy.data.images.load(path)
+    width, height = image.size
+    pixels = np.empty(width * height * 4, np.float32)
+    image.pixels.foreach_get(pixels)
+    rgb = np.round(pixels.reshape(height, width, 4)[:, :, :3] * 255)
+    sidebar = region(areas(window, "VIEW_3D")[0], "UI")
+    shown = rgb[sidebar.y:sidebar.y + sidebar.height,
+                sidebar.x:sidebar.x + sidebar.width].reshape(-1, 3)
+    counts = [int((np.abs(shown - np.round(np.array(face_values.colour_of(0x100 * part)) * 255))
+                   <= 2).all(1).sum()) for part in range(1, 7)]
+    print(f"picture: the swatches' pixels in the sidebar: {counts}")
+    return min(counts) >= 100
 
 
 def stage(step=[0]):
@@ -136,6 +157,9 @@ def stage(step=[0]):
         found = colours_shown(PICTURE, window)
         if found < PARTS_SHOWN:
             print(f"picture: FAILED: {found} of the parts' colours show, not {PARTS_SHOWN}")
+            finish(1)
+        if not swatches_shown(PICTURE, window):
+            print("picture: FAILED: the sidebar does not show the values' list")
             finish(1)
         print(f"picture: {PICTURE}, {found} parts' colours shown")
         finish(0)

@@ -35,7 +35,7 @@ import {
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
-import { kBackFaceColour, kOtherValueColour, kValueColours } from './value_colours.js';
+import { kBackFaceColour, valueColour } from './value_colours.js';
 
 export const kBackground = 0x20242c;
 const kModelColour = 0xd9b45a;
@@ -154,8 +154,6 @@ export class Preview {
     const { positions, normals, texCoords } = geometryData;
     this.data = geometryData;
     this.picked = null;
-    // Each listed value's place in the legend, which gives its colour.
-    this.legendPlace = new Map(geometryData.legend.map(({ value }, k) => [value, k]));
     const whole = new BufferGeometry();
     whole.setAttribute('position', new BufferAttribute(positions, 3));
     whole.computeBoundingSphere();
@@ -265,7 +263,13 @@ export class Preview {
   // look by value is first asked for).
   paintValues() {
     this.painted = true;
-    const colours = [...kValueColours, kOtherValueColour].map((hex) => new Color(hex));
+    const colours = new Map();
+    const colourOf = (value) => {
+      if (!colours.has(value)) {
+        colours.set(value, new Color(valueColour(value)));
+      }
+      return colours.get(value);
+    };
     const unpicked = new Color(kUnpickedColour);
     const { values } = this.data;
     this.eachPiece((piece) => {
@@ -279,7 +283,7 @@ export class Preview {
       const rgb = attribute.array;
       for (let t = 0; t < rgb.length / 9; ++t) {
         const value = values[first + t];
-        let colour = colours[this.legendPlace.get(value) ?? kValueColours.length];
+        let colour = colourOf(value);
         if (this.picked !== null && value !== this.picked) {
           colour = unpicked;
         }

@@ -3,13 +3,7 @@
 // and in the look "Colour by value" each listed value in its colour with
 // its count, which picks it). The choices stay from one model to the next.
 import { element } from './elements.js';
-import {
-  cssColour,
-  hexValue,
-  kBackFaceColour,
-  kOtherValueColour,
-  kValueColours,
-} from './value_colours.js';
+import { cssColour, hexValue, kBackFaceColour, valueColour } from './value_colours.js';
 
 const choices = {
   look: 'plain',
@@ -56,9 +50,13 @@ function swatch(colour) {
   return element('span', { class: 'swatch', style: `background: ${cssColour(colour)}` });
 }
 
+// An entry of the legend, with a swatch of `colour` unless it is null.
 function legendEntry(colour, text) {
   const entry = element('li');
-  entry.append(swatch(colour), text);
+  if (colour !== null) {
+    entry.append(swatch(colour));
+  }
+  entry.append(text);
   return entry;
 }
 
@@ -82,7 +80,7 @@ function showLegend() {
     return;
   }
   const values = element('ul', { class: 'values', 'aria-label': 'Values of the triangles' });
-  geometry.legend.forEach(({ value, count }, k) => {
+  geometry.legend.forEach(({ value, count }) => {
     const noun = count === 1 ? 'triangle' : 'triangles';
     const button = element('button', {
       type: 'button',
@@ -90,7 +88,7 @@ function showLegend() {
       'data-value': String(value),
     });
     button.append(
-      swatch(kValueColours[k]),
+      swatch(valueColour(value)),
       element('span', { class: 'value' }, hexValue(value)),
       ` ${count.toLocaleString('en')} ${noun}`,
     );
@@ -105,9 +103,7 @@ function showLegend() {
     values.append(entry);
   });
   if (geometry.otherValues > 0) {
-    values.append(
-      legendEntry(kOtherValueColour, `${geometry.otherValues.toLocaleString('en')} more`),
-    );
+    values.append(legendEntry(null, `${geometry.otherValues.toLocaleString('en')} more`));
   }
   legend.append(values);
 }

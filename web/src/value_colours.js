@@ -1,12 +1,30 @@
-// The colours the preview gives the triangles' values: one of sixteen for
-// each of the values a model's legend lists (its commonest, in their
-// order), grey for any other. The legend and the drawing both take them
-// from here.
-export const kValueColours = [
-  0x4e79a7, 0xf28e2b, 0x59a14f, 0xe15759, 0x76b7b2, 0xedc948, 0xb07aa1, 0xff9da7, 0x9c755f,
-  0xa0cbe8, 0x8cd17d, 0xffbe7d, 0x499894, 0xd4a6c8, 0x17becf, 0xbcbd22,
-];
-export const kOtherValueColour = 0x8a8f98;
+// The colours the preview gives the triangles' values. A value's colour
+// follows from the value alone, by the rule the Blender add-on follows too,
+// so that a value looks the same in every model, before and after an edit,
+// on the page and in Blender: its hue is the value times 2654435769 (2^32
+// over the golden ratio) modulo 2^32, as a fraction of a turn, so that
+// neighbouring values lie a golden angle (137.5 degrees) apart; saturation
+// 0.65 and brightness 0.95, in sRGB. The legend and the drawing both take
+// them from here.
+export function valueColour(value) {
+  const hue = (Math.imul(value >>> 0, 0x9e3779b9) >>> 0) / 2 ** 32;
+  const [s, v] = [0.65, 0.95];
+  // As Python's colorsys.hsv_to_rgb computes it, step for step.
+  const i = Math.trunc(hue * 6.0);
+  const f = hue * 6.0 - i;
+  const p = v * (1.0 - s);
+  const q = v * (1.0 - s * f);
+  const t = v * (1.0 - s * (1.0 - f));
+  const rgb = [
+    [v, t, p],
+    [q, v, p],
+    [p, v, t],
+    [p, q, v],
+    [t, p, v],
+    [v, p, q],
+  ][i % 6];
+  return rgb.reduce((colour, c) => colour * 256 + Math.round(c * 255), 0);
+}
 // A triangle seen from behind, in every look: a colour none of the above is.
 export const kBackFaceColour = 0xe000e0;
 

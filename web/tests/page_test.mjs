@@ -25,6 +25,7 @@ import puppeteer from 'puppeteer-core';
 
 import { decodePng } from './png.mjs';
 import { shownText, unusedName, zipEntryName } from '../src/names.js';
+import { valueColour } from '../src/value_colours.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -61,6 +62,23 @@ test('a name is shown with what could disguise it escaped, as the programs show 
     ++cases;
   }
   expect(cases > 10, 'the table was not read');
+});
+
+// A value's colour follows from the value alone, by the rule the Blender
+// add-on follows too: tests/value_colours.tsv holds its cases.
+test("a value's colour is the add-on's, from the value alone", () => {
+  const table = fs.readFileSync(path.join(root, 'tests/value_colours.tsv'), 'utf8');
+  let cases = 0;
+  for (const line of table.split('\n')) {
+    if (line === '' || line.startsWith('#')) {
+      continue;
+    }
+    const [value, colour] = line.split('\t');
+    const made = `#${valueColour(Number(value)).toString(16).padStart(6, '0')}`;
+    expect(made === colour, `${value}: ${made}, not ${colour}`);
+    ++cases;
+  }
+  expect(cases > 5, 'the table was not read');
 });
 
 // The page's policy lets no inline script run but its own, by its hash.
@@ -978,6 +996,14 @@ pageTest("colour by value gives each value a colour, and the legend the model's 
     await showWithoutGuides(page, files, 'tiles.inf');
     const colours = await coloursShown(page, 0.01);
     expect(colours.length === 3, `${colours.length} colours: ${JSON.stringify(colours)}`);
+    // Each in its value's own colour, the same in every model and in Blender.
+    for (const value of [0x10, 0x20, 0xffffff30]) {
+      const want = [16, 8, 0].map((shift) => (valueColour(value) >> shift) & 255);
+      expect(
+        colours.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2)),
+        `0x${value.toString(16)} is not shown in ${want}: ${JSON.stringify(colours)}`,
+      );
+    }
     const legend = await page.$$eval('#preview-legend .values button', (buttons) =>
       buttons.map((b) => b.textContent.replace(/\s+/g, ' ').trim()),
     );
