@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-"""The Blender add-on against Blender's own OBJ importer and exporter, on the
-largest model the game's indices reach (65,536 vertices, 131,072
-triangles), run in one Blender, in turn, so that the ratios hold:
+"""The Blender add-on against Blender's own OBJ importer and exporter, on
+models as large as the game's indices reach (65,536 vertices): a torus of
+131,072 triangles, smooth, and a scatter of triangles whose every vertex has
+a normal of its own that its neighbours do not share (the custom normals
+cost most there), run in one Blender, in turn, so that the ratios hold:
 
     blender -b --factory-startup --python bench/blender_bench.py \
         -- ADDON.zip NATIVE_BUILD WORK [RUNS]
@@ -49,10 +51,17 @@ def main():
     bpy.ops.preferences.addon_install(filepath=ZIP, overwrite=True)
     bpy.ops.preferences.addon_enable(module="io_scene_beetle")
     os.makedirs(os.path.join(WORK, "out"), exist_ok=True)
-    stem = os.path.join(WORK, "large")
-    subprocess.run([os.path.join(NATIVE, "make_model"), "torus", "256", "256", stem], check=True)
-    subprocess.run([os.path.join(NATIVE, "beetle2obj"), stem + ".inf"], check=True)
+    for name, what, made in [("torus", "a torus of 65,536 vertices, 131,072 triangles",
+                              ["torus", "256", "256"]),
+                             ("scatter", "a scatter of 65,536 vertices, each its own normal",
+                              ["scatter", "65536", "7"])]:
+        stem = os.path.join(WORK, name)
+        subprocess.run([os.path.join(NATIVE, "make_model"), *made, stem], check=True)
+        subprocess.run([os.path.join(NATIVE, "beetle2obj"), stem + ".inf"], check=True)
+        bench(stem, what)
 
+
+def bench(stem, what):
     def only(operator, path):
         def prepare():
             clear()
@@ -70,8 +79,7 @@ def main():
     })
     imports, obj_imports = median["import"], median["obj import"]
     exports, obj_exports = median["export"], median["obj export"]
-    print(f"bench: 65,536 vertices, 131,072 triangles, median of {RUNS} runs, "
-          f"{bpy.app.version_string}")
+    print(f"bench: {what}, median of {RUNS} runs, {bpy.app.version_string}")
     print(f"bench: import {imports:.3f} s, Blender's OBJ import {obj_imports:.3f} s, "
           f"ratio {imports / obj_imports:.2f}")
     print(f"bench: export {exports:.3f} s, Blender's OBJ export {obj_exports:.3f} s, "

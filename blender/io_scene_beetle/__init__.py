@@ -17,6 +17,7 @@ if "bpy" in locals():
 import os
 
 import bpy
+import numpy as np
 from bpy.props import (BoolProperty, CollectionProperty, FloatVectorProperty, IntProperty,
                        StringProperty)
 from bpy_extras.io_utils import ExportHelper, ImportHelper, axis_conversion, orientation_helper
@@ -273,7 +274,7 @@ class ValueOperator:
             return {"CANCELLED"}
         count = sum(self.apply(face_values, mesh, value) for mesh in edited_meshes(context))
         self.report({"INFO"}, self.said(count, face_values.value_text(value)))
-        refresh_values(context)
+        _values_changed()
         return {"FINISHED"}
 
 
@@ -337,7 +338,7 @@ class MESH_OT_beetle_value_colours(bpy.types.Operator):
             face_values.hide_colours(obj.data)
         if editing:
             bpy.ops.object.mode_set(mode="EDIT")
-        refresh_values(context)
+        _values_changed()
         for area in context.screen.areas if context.screen else ():
             if area.type == "VIEW_3D":
                 shading = area.spaces.active.shading
@@ -360,10 +361,23 @@ class BeetleValueItem(bpy.types.PropertyGroup):
     colour: SWATCH
 
 
+class _ListState:
+    """Whether the list may be behind the mesh, whether a refresh is on its
+    way, and what the list holds: the mesh's name and its values, counts of
+    faces and of selected faces, as arrays, so that a refresh compares them
+    at once and writes only what changed."""
+
+    stale = True
+    scheduled = False
+    held = None
+
+
 def refresh_values(context=None):
     """Puts the active mesh's values, their counts and the selection's into
-    the window manager's list, writing only what changed."""
+    the window manager's list, writing only what changed: the whole list
+    when the values changed, else the counts that did."""
     from . import face_values
+    _ListState.stale = False
     context = context or bpy.context
     wm = getattr(context, "window_manager", None)
     view_layer = getattr(context, "view_layer", None)
@@ -374,16 +388,24 @@ def refresh_values(context=None):
         if len(wm.beetle_values) or wm.beetle_values_of:
             wm.beetle_values.clear()
             wm.beetle_values_of = ""
+        _ListState.held = None
         return
     summary = face_values.summary(obj.data)
-    rows = [(f"0x{int(v):08X}", str(int(v)), int(f), int(c))
-            for v, f, c in zip(summary.values, summary.faces, summary.selected)]
-    held = [(item.name, item.decimal, item.faces, item.selected) for item in wm.beetle_values]
-    if rows != held:
+    held = _ListState.held
+    if (held is None or held[0] != obj.data.name or len(wm.beetle_values) != len(held[1]) or
+            not np.array_equal(held[1], summary.values)):
         wm.beetle_values.clear()
-        for name, decimal, faces, selected in rows:
+        for value, faces, selected in zip(summary.values.tolist(), summary.faces.tolist(),
+                                          summary.selected.tolist()):
             item = wm.beetle_values.add()
-            item.name, item.decimal, item.faces, item.selected = name, decimal, faces, selected
+            item.name, item.decimal = f"0x{value:08X}", str(value)
+            item.faces, item.selected = faces, selected
+    else:
+        changed = np.flatnonzero((held[2] != summary.faces) | (held[3] != summary.selected))
+        for k in changed.tolist():
+            item = wm.beetle_values[k]
+            item.faces, item.selected = int(summary.faces[k]), int(summary.selected[k])
+    _ListState.held = (obj.data.name, summary.values, summary.faces, summary.selected)
     if wm.beetle_values_of != obj.data.name:
         wm.beetle_values_of = obj.data.name
     selection = summary.selection_text()
@@ -394,14 +416,45 @@ def refresh_values(context=None):
         wm.beetle_active = active
 
 
+def _values_changed():
+    """The list is behind the mesh: the next drawing of a values' panel
+    brings it up to date, so that a change costs nothing while no panel
+    shows the list."""
+    _ListState.stale = True
+    for window in getattr(bpy.context.window_manager, "windows", ()):
+        for area in window.screen.areas:
+            if area.type in {"VIEW_3D", "PROPERTIES"}:
+                area.tag_redraw()
+
+
 @bpy.app.handlers.persistent
 def _refresh_after(*args):
     """After every change of the scene (an edit, a selection, an undo), and
-    after a file is loaded."""
+    after a file is loaded: the list may be behind."""
+    _ListState.stale = True
+    if args and isinstance(args[0], str):  # load_post: another file, another list
+        _ListState.held = None
+
+
+def _refresh_soon():
+    """A refresh once the drawing that asked for it is done (a panel may not
+    write data while it draws)."""
+    if not _ListState.scheduled:
+        _ListState.scheduled = True
+        bpy.app.timers.register(_refresh_now, first_interval=0.0)
+
+
+def _refresh_now():
+    _ListState.scheduled = False
     try:
         refresh_values(bpy.context)
     except (AttributeError, ReferenceError, RuntimeError):
-        pass  # a context without a scene, or a mesh going away
+        return None  # a context without a scene, or a mesh going away
+    for window in bpy.context.window_manager.windows:
+        for area in window.screen.areas:
+            if area.type in {"VIEW_3D", "PROPERTIES"}:
+                area.tag_redraw()
+    return None
 
 
 class MESH_UL_beetle_values(bpy.types.UIList):
@@ -443,6 +496,8 @@ class MESH_UL_beetle_values(bpy.types.UIList):
     def filter_items(self, context, data, propname):
         items = getattr(data, propname)
         typed = self.filter_name.strip().lower()
+        if not typed and not self.sort_by_faces:
+            return [], []  # all of them, in order of value: no loop over a long list
         flags = [self.bitflag_filter_item
                  if not typed or typed in item.name.lower() or typed in item.decimal else 0
                  for item in items]
@@ -468,6 +523,8 @@ class ValuesPanel:
         wm = context.window_manager
         mesh = context.active_object.data
         editing = context.mode == "EDIT_MESH"
+        if _ListState.stale or wm.beetle_values_of != mesh.name:
+            _refresh_soon()
         if editing:
             self.draw_selection(context, layout)
         rows = min(max(len(wm.beetle_values), 3), 8)

@@ -70,13 +70,23 @@ def corner_normals(mesh):
 def corner_vertices(mesh):
     """Each corner's vertex: through the corner attribute where the mesh has
     one (3.5 and later), which is faster than through the loops."""
-    vertices = np.empty(len(mesh.loops), np.int32)
-    attribute = mesh.attributes.get(".corner_vert")
+    return _per_corner(mesh, ".corner_vert", "vertex_index")
+
+
+def corner_edges(mesh):
+    """Each corner's edge (the one to the next corner of its face), the same
+    way."""
+    return _per_corner(mesh, ".corner_edge", "edge_index")
+
+
+def _per_corner(mesh, attribute_name, loop_property):
+    numbers = np.empty(len(mesh.loops), np.int32)
+    attribute = mesh.attributes.get(attribute_name)
     if attribute is not None and attribute.data_type == "INT" and attribute.domain == "CORNER":
-        attribute.data.foreach_get("value", vertices)
+        attribute.data.foreach_get("value", numbers)
     else:
-        mesh.loops.foreach_get("vertex_index", vertices)
-    return vertices
+        mesh.loops.foreach_get(loop_property, numbers)
+    return numbers
 
 
 def _mark_fan_ends_sharp(mesh, triangles):
@@ -98,30 +108,26 @@ def _mark_fan_ends_sharp(mesh, triangles):
     either way."""
     if not len(triangles):
         return
-    corners = triangles.astype(np.uint32)  # 16-bit vertex numbers
-    # A triangle's vertex numbers, sorted, as one 48-bit key.
+    # The faces of each edge, counted by their corners: a corner's edge runs
+    # to the next corner of its face.
+    edge_of_corner = corner_edges(mesh)
+    faces = np.bincount(edge_of_corner, minlength=len(mesh.edges))
+    sharp = faces == 1
+    # Twins share their three edges: only triangles whose every edge has
+    # another face can be one. A triangle's vertex numbers, sorted, as one
+    # 48-bit key.
+    edges_of_triangle = edge_of_corner.reshape(-1, 3)
+    maybe = np.flatnonzero((faces[edges_of_triangle] > 1).all(axis=1))
+    corners = triangles[maybe].astype(np.uint64)  # 16-bit vertex numbers
     a, b, c = corners.T
     low, high = np.minimum(np.minimum(a, b), c), np.maximum(np.maximum(a, b), c)
-    middle = a + b + c - low - high
-    keys = low.astype(np.uint64) << 32 | middle.astype(np.uint64) << 16 | high
-    # A side (an edge of a face) as one 32-bit key of its two vertex
-    # numbers, the smaller first; the sides of a triangle run 0-1, 1-2, 2-0.
-    following = np.roll(corners, -1, axis=1)
-    side_keys = np.minimum(corners, following) << 16 | np.maximum(corners, following)
-    # Sorted, a key used once differs from both of its neighbours.
-    sides = np.sort(side_keys.ravel())
-    differs = sides[1:] != sides[:-1]
-    ends = sides[np.concatenate([[True], differs]) & np.concatenate([differs, [True]])]
+    keys = low << 32 | (a + b + c - low - high) << 16 | high
     ordered = np.sort(keys)
     twinned = ordered[1:][ordered[1:] == ordered[:-1]]
     if len(twinned):
-        ends = np.union1d(ends, side_keys[np.isin(keys, twinned)])
-    if not len(ends):
+        sharp[edges_of_triangle[maybe[np.isin(keys, twinned)]]] = True
+    if not sharp.any():
         return
-    edges = np.empty(2 * len(mesh.edges), np.int32)
-    mesh.edges.foreach_get("vertices", edges)
-    edges = edges.reshape(-1, 2).astype(np.uint32)
-    sharp = np.isin(edges.min(axis=1) << 16 | edges.max(axis=1), ends)
     if "use_edge_sharp" in bpy.types.MeshEdge.bl_rna.properties:
         mesh.edges.foreach_set("use_edge_sharp", sharp)
     else:
