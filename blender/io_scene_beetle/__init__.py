@@ -605,6 +605,21 @@ def menu_list_item(self, context):
     layout.operator(MESH_OT_beetle_value_colours.bl_idname)
 
 
+class BeetlePreferences(bpy.types.AddonPreferences):
+    """Where the add-on's parts are, in its entry of the preferences."""
+
+    bl_idname = __package__
+
+    def draw(self, context):
+        column = self.layout.column(align=True)
+        column.label(text="Models: File > Import and File > Export > "
+                          "Beetle Crazy Cup model (.inf)")
+        column.label(text="Triangle values: the 3D viewport's sidebar (N) > Beetle, and "
+                          "Properties > Data > Beetle Values")
+        column.label(text="In Edit Mode: Select > Select by Beetle Value, "
+                          "Face > Set Beetle Value")
+
+
 def menu_import(self, context):
     self.layout.operator(ImportBeetleModel.bl_idname, text="Beetle Crazy Cup model (.inf)")
 
@@ -615,7 +630,8 @@ def menu_export(self, context):
 
 classes = [ImportBeetleModel, ExportBeetleModel, MESH_OT_beetle_value_select,
            MESH_OT_beetle_value_set, MESH_OT_beetle_value_colours, BeetleValueItem,
-           MESH_UL_beetle_values, DATA_PT_beetle_values, VIEW3D_PT_beetle_values]
+           MESH_UL_beetle_values, DATA_PT_beetle_values, VIEW3D_PT_beetle_values,
+           BeetlePreferences]
 
 # Menus that F3 search finds the operators in, and the function each draws.
 MENUS = [("VIEW3D_MT_select_edit_mesh", menu_select), ("VIEW3D_MT_edit_mesh_faces", menu_faces),

@@ -834,6 +834,12 @@ class Recorder:
     def operator(self, idname, **options):
         self.drawn.append(idname)
 
+    def label(self, text="", **options):
+        self.drawn.append(text)
+
+    def column(self, **options):
+        return self
+
     def separator(self):
         pass
 
@@ -904,6 +910,14 @@ class ValueList(AddOnTest):
                 self.assertEqual(recorder.drawn, [operator])
                 # F3 search finds it by the label the menu shows.
                 self.assertEqual(getattr(bpy.ops.mesh, operator[5:]).get_rna_type().name, label)
+
+    def test_the_preferences_say_where_the_values_are(self):
+        recorder = Recorder()
+        addon().BeetlePreferences.draw(types_namespace(layout=recorder), bpy.context)
+        said = " ".join(recorder.drawn)
+        for place in ("sidebar (N) > Beetle", "Properties > Data > Beetle Values",
+                      "Select by Beetle Value", "Set Beetle Value"):
+            self.assertIn(place, said)
 
     def test_a_value_s_colour_is_the_page_s_from_the_value_alone(self):
         # tests/value_colours.tsv holds the cases of the rule the page follows
