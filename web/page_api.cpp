@@ -172,8 +172,43 @@ struct DrawnCorners {
   std::vector<float> normals;
   std::vector<float> texCoords;
   std::vector<std::uint32_t> values;
+  std::vector<std::uint32_t> numbers;  // each drawn triangle's place in the .tri, from 0
+  std::vector<std::uint32_t> parts;    // and its part (see partsOf)
   std::uint64_t triangles = 0;
 };
+
+// The part of each vertex: the vertices that triangles join, through the
+// corners they share, are one part, named by one of its vertices
+// (union-find over the triangles' corners, with path halving). Corners past
+// the vertices are left out.
+std::vector<std::uint32_t> partsOf(const Mesh& mesh) {
+  std::vector<std::uint32_t> parent(mesh.vertexCount);
+  for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    parent[v] = v;
+  }
+  const auto root = [&parent](std::uint32_t v) {
+    while (parent[v] != v) {
+      parent[v] = parent[parent[v]];
+      v = parent[v];
+    }
+    return v;
+  };
+  for (std::uint64_t f = 0; f < mesh.faceCount; ++f) {
+    const std::uint16_t* p = &mesh.positionIndices[3 * f];
+    if (std::max({p[0], p[1], p[2]}) >= mesh.vertexCount) {
+      continue;
+    }
+    for (int k = 1; k < 3; ++k) {
+      const std::uint32_t a = root(p[0]);
+      const std::uint32_t b = root(p[k]);
+      parent[std::max(a, b)] = std::min(a, b);
+    }
+  }
+  for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
+    parent[v] = root(v);
+  }
+  return parent;
+}
 
 // The most triangles the preview draws of one model, and the most values
 // its legend lists.
@@ -196,6 +231,9 @@ DrawnCorners drawnCorners(const Mesh& mesh) {
     drawn.texCoords.reserve(6 * (faces / step + 1));
   }
   drawn.values.reserve(faces / step + 1);
+  drawn.numbers.reserve(faces / step + 1);
+  drawn.parts.reserve(faces / step + 1);
+  const std::vector<std::uint32_t> part = partsOf(mesh);
   for (std::uint64_t f = 0; f < faces; f += step) {
     const std::uint16_t* p = &mesh.positionIndices[3 * f];
     const std::uint16_t* a = &mesh.attributeIndices[3 * f];
@@ -216,6 +254,8 @@ DrawnCorners drawnCorners(const Mesh& mesh) {
       }
     }
     drawn.values.push_back(mesh.faceValues[f]);
+    drawn.numbers.push_back(static_cast<std::uint32_t>(f));
+    drawn.parts.push_back(part[p[0]]);
     ++drawn.triangles;
   }
   return drawn;
@@ -295,9 +335,12 @@ class Page {
   // has none), and per triangle its value; at most kMostDrawn triangles,
   // evenly chosen. With the model's extent ([x, y, z least, then greatest]),
   // and its commonest values with their counts (kLegendValues of them) and
-  // how many others it has. Null when there is nothing to draw.
+  // how many others it has; each drawn triangle's place in the .tri and its
+  // part (the triangles joined to it through shared corners, by a number).
+  // Null when there is nothing to draw.
   // {vertexCount, triangleCount, drawnTriangles, positions, normals,
-  //  texCoords, values, extent, legend: [{value, count}], otherValues}
+  //  texCoords, values, numbers, parts, extent, legend: [{value, count}],
+  //  otherValues}
   emscripten::val geometry(const std::string& header) {
     std::ostringstream quiet;
     Report report(quiet);
@@ -315,9 +358,9 @@ class Page {
     value.set("positions", floats(drawn.positions));
     value.set("normals", mesh.normals ? floats(drawn.normals) : emscripten::val::null());
     value.set("texCoords", mesh.texCoords ? floats(drawn.texCoords) : emscripten::val::null());
-    value.set("values",
-              emscripten::val::global("Uint32Array")
-                  .new_(emscripten::typed_memory_view(drawn.values.size(), drawn.values.data())));
+    value.set("values", unsignedInts(drawn.values));
+    value.set("numbers", unsignedInts(drawn.numbers));
+    value.set("parts", unsignedInts(drawn.parts));
     emscripten::val extent = emscripten::val::array();
     for (const double bound : extentOf(mesh)) {
       extent.call<void>("push", bound);
@@ -380,6 +423,11 @@ class Page {
   }
 
  private:
+  static emscripten::val unsignedInts(const std::vector<std::uint32_t>& values) {
+    return emscripten::val::global("Uint32Array")
+        .new_(emscripten::typed_memory_view(values.size(), values.data()));
+  }
+
   static emscripten::val floats(const std::vector<float>& values) {
     return emscripten::val::global("Float32Array")
         .new_(emscripten::typed_memory_view(values.size(), values.data()));

@@ -58,7 +58,7 @@ window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 
 wireListButtons(zipInWorker);
-wirePreviewPanel();
+wirePreviewPanel(zipInWorker);
 wireDropZone('model-drop', ['model-files', 'model-folder'], handler('convert', 'model-results'));
 wireDropZone('obj-drop', ['obj-files'], handler('writeBack', 'obj-results'));
 startWorker().then(() => {

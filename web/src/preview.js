@@ -17,6 +17,7 @@ import {
   DoubleSide,
   GridHelper,
   Group,
+  LessEqualDepth,
   LineBasicMaterial,
   LineSegments,
   Mesh,
@@ -42,6 +43,8 @@ const kModelColour = 0xd9b45a;
 // The triangles of other values than the one picked in the legend.
 const kUnpickedColour = 0x454a53;
 const kEdgeColour = 0x0b0c0f;
+// The selected triangles, over their own colour.
+const kSelectionColour = 0xffffff;
 // As many triangles as the graphics card is given and draws in one frame.
 const kTrianglesPerPart = 32768;
 // Where the first view looks from, and the views along the axes.
@@ -130,6 +133,13 @@ export class Preview {
       texture: faceMaterial(MeshLambertMaterial, { map: checkerTexture() }),
     };
     this.edgeMaterial = new LineBasicMaterial({ color: kEdgeColour });
+    // The selected triangles' edges, over the faces (which keep their
+    // colours, a value's among them).
+    this.selectionMaterial = new LineBasicMaterial({
+      color: kSelectionColour,
+      depthFunc: LessEqualDepth,
+    });
+    this.selection = null;
     this.look = 'plain';
     this.edges = false;
     this.picked = null;
@@ -219,6 +229,7 @@ export class Preview {
   }
 
   removeModel() {
+    this.showSelection([]);
     cancelAnimationFrame(this.pending);
     this.pending = 0;
     delete this.canvas.dataset.drawn;
@@ -459,6 +470,85 @@ export class Preview {
       this.controls.update();
       this.draw();
     }
+  }
+
+  // The drawn triangle under a point of the canvas (in the page's client
+  // coordinates): its place among the drawn triangles, the nearest one that
+  // the ray from the eye through the point meets, or -1. Every triangle is
+  // tried in turn by Möller and Trumbore's test (the ray's distance and the
+  // point's two barycentric coordinates from one 3 x 3 system, by Cramer's
+  // rule), either side facing.
+  triangleAt(clientX, clientY) {
+    if (!this.model) {
+      return -1;
+    }
+    const box = this.canvas.getBoundingClientRect();
+    const point = new Vector3(
+      ((clientX - box.left) / box.width) * 2 - 1,
+      1 - ((clientY - box.top) / box.height) * 2,
+      -1,
+    );
+    const origin = point.clone().unproject(this.camera);
+    const way = point.setZ(1).unproject(this.camera).sub(origin).normalize();
+    const [ox, oy, oz, dx, dy, dz] = [origin.x, origin.y, origin.z, way.x, way.y, way.z];
+    const p = this.data.positions;
+    let nearest = Infinity;
+    let found = -1;
+    for (let t = 0, at = 0; at < p.length; ++t, at += 9) {
+      const [e1x, e1y, e1z] = [p[at + 3] - p[at], p[at + 4] - p[at + 1], p[at + 5] - p[at + 2]];
+      const [e2x, e2y, e2z] = [p[at + 6] - p[at], p[at + 7] - p[at + 1], p[at + 8] - p[at + 2]];
+      const [qx, qy, qz] = [dy * e2z - dz * e2y, dz * e2x - dx * e2z, dx * e2y - dy * e2x];
+      const determinant = e1x * qx + e1y * qy + e1z * qz;
+      if (Math.abs(determinant) < 1e-30) {
+        continue; // the ray runs along the triangle's plane
+      }
+      const [sx, sy, sz] = [ox - p[at], oy - p[at + 1], oz - p[at + 2]];
+      const u = (sx * qx + sy * qy + sz * qz) / determinant;
+      if (u < 0 || u > 1) {
+        continue;
+      }
+      const [rx, ry, rz] = [sy * e1z - sz * e1y, sz * e1x - sx * e1z, sx * e1y - sy * e1x];
+      const v = (dx * rx + dy * ry + dz * rz) / determinant;
+      if (v < 0 || u + v > 1) {
+        continue;
+      }
+      const distance = (e2x * rx + e2y * ry + e2z * rz) / determinant;
+      if (distance > 0 && distance < nearest) {
+        nearest = distance;
+        found = t;
+      }
+    }
+    return found;
+  }
+
+  // Marks the drawn triangles at these places (the selection) by their
+  // edges in the selection's colour, or none.
+  showSelection(places) {
+    if (this.selection) {
+      this.scene.remove(this.selection);
+      this.selection.geometry.dispose();
+      this.selection = null;
+    }
+    if (this.model && places.length) {
+      const from = this.data.positions;
+      const corners = new Float32Array(9 * places.length);
+      places.forEach((t, k) => corners.set(from.subarray(9 * t, 9 * t + 9), 9 * k));
+      const marked = new BufferGeometry();
+      marked.setAttribute('position', new BufferAttribute(corners, 3));
+      this.selection = new LineSegments(new WireframeGeometry(marked), this.selectionMaterial);
+      marked.dispose();
+      this.scene.add(this.selection);
+    }
+    this.draw();
+  }
+
+  // The drawn triangles' values changed (an edit): the look by value shows
+  // them anew.
+  valuesChanged() {
+    if (this.painted) {
+      this.paintValues();
+    }
+    this.draw();
   }
 
   // The model whole in view, seen as it is now.

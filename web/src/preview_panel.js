@@ -4,6 +4,7 @@
 // its count, which picks it). The choices stay from one model to the next.
 import { element } from './elements.js';
 import { cssColour, hexValue, kBackFaceColour, valueColour } from './value_colours.js';
+import { editModel, selectValue, wireValueEditor } from './value_editor.js';
 
 const choices = {
   look: 'plain',
@@ -95,6 +96,7 @@ function showLegend() {
     button.addEventListener('click', () => {
       picked = picked === value ? null : value;
       preview?.pick(picked);
+      selectValue(picked);
       showLegend();
       document.querySelector(`#preview-legend button[data-value="${value}"]`)?.focus();
     });
@@ -110,7 +112,7 @@ function showLegend() {
 
 // Shows `shown` (the geometry the worker made) in `into`, the preview, with
 // the choices made so far.
-export function showInPanel(into, shown) {
+export function showInPanel(into, shown, source = null) {
   preview = into;
   geometry = shown;
   picked = null;
@@ -123,9 +125,11 @@ export function showInPanel(into, shown) {
   document.getElementById('preview-counts').textContent = counts();
   document.getElementById('preview-size').textContent = size();
   showLegend();
+  editModel(preview, shown, source);
 }
 
-export function wirePreviewPanel() {
+export function wirePreviewPanel(zip) {
+  wireValueEditor(document.getElementById('preview'), zip, showLegend);
   for (const radio of document.querySelectorAll('input[name="look"]')) {
     radio.addEventListener('change', () => {
       choices.look = radio.value;

@@ -5,6 +5,7 @@
 import { element } from './elements.js';
 import { shownText } from './names.js';
 import { countsText, showInPanel } from './preview_panel.js';
+import { hasUnsavedEdits } from './value_editor.js';
 
 // The offered downloads of each list: their Blob addresses, let go when the
 // results are cleared, and those that "Download all" zips, by their path in
@@ -59,7 +60,7 @@ export function showInPreview(name, geometry, item = null) {
   // A Tab stop once it shows a model, not while it is empty.
   document.getElementById('preview').tabIndex = 0;
   if (preview) {
-    showInPanel(preview, geometry);
+    showInPanel(preview, geometry, item?.source);
   } else if (makePreview) {
     preparePreview();
     previewMade.then(() => {
@@ -166,7 +167,15 @@ function offerNow(name, bytes) {
 // Wires "Clear" and "Download all"; `zip` makes a zip of files in the worker.
 export function wireListButtons(zip) {
   for (const button of document.querySelectorAll('button.clear')) {
-    button.addEventListener('click', () => clearResults(button.dataset.list));
+    button.addEventListener('click', () => {
+      if (
+        hasUnsavedEdits() &&
+        !window.confirm('Values set in the preview are not downloaded yet. Clear anyway?')
+      ) {
+        return;
+      }
+      clearResults(button.dataset.list);
+    });
   }
   for (const button of document.querySelectorAll('button.download-all')) {
     button.addEventListener('click', async () => {

@@ -150,7 +150,14 @@ function postGeometry(post, name, geometry) {
   if (!geometry) {
     return;
   }
-  const buffers = [geometry.positions, geometry.normals, geometry.texCoords, geometry.values]
+  const buffers = [
+    geometry.positions,
+    geometry.normals,
+    geometry.texCoords,
+    geometry.values,
+    geometry.numbers,
+    geometry.parts,
+  ]
     .filter(Boolean)
     .map((array) => array.buffer);
   post({ type: 'preview', name, geometry }, buffers);

@@ -1031,6 +1031,73 @@ pageTest("colour by value gives each value a colour, and the legend the model's 
   }),
 );
 
+// A click on a triangle picks it; a value set on it, and on a legend
+// entry's triangles, undone and redone, comes down in a set whose .tri
+// differs from the given one in exactly those value fields, its other files
+// the given ones byte for byte; a bad value changes nothing.
+pageTest('a picked triangle and a value set on a selection come down in the edited set', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('edit-values');
+    // Nine squares, the middle one of value 0x400, the rest of value 7.
+    const files = flatGrid(dir, 'tiles', 3, (square) => (square === 4 ? 0x400 : 7));
+    await showWithoutGuides(page, files, 'tiles.inf');
+    await page.click('button[data-view="front"]');
+    // Right of and below the middle: the middle square's first triangle,
+    // its lower right half (triangle 9 of the .tri, from 1).
+    const box = await (await page.$('#preview')).boundingBox();
+    await page.mouse.click(box.x + box.width * 0.53, box.y + box.height * 0.53);
+    const text = (id) => page.$eval(`#${id}`, (p) => p.textContent);
+    const picked = await text('picked');
+    expect(
+      picked ===
+        'Triangle 9 of 18: 0x00000400 (1024); corners (-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0)',
+      `the pick says "${picked}"`,
+    );
+    const setValue = async (written) => {
+      await page.$eval('#value-field', (field, value) => (field.value = value), written);
+      await page.click('#set-value');
+    };
+    await setValue('0x1g');
+    const refused = await text('value-message');
+    expect(refused.includes('is not a triangle value'), `a bad value says "${refused}"`);
+    expect((await text('picked')) === picked, 'a bad value changed the picked triangle');
+    await setValue('2147483649');
+    expect(
+      (await text('picked')).includes('0x80000001 (2147483649)'),
+      `after the set: "${await text('picked')}"`,
+    );
+    // The legend's entry of value 7 selects its sixteen triangles.
+    await choose(page, 'input[name="look"][value="values"]');
+    await (await page.$('#preview-legend button[data-value="7"]')).click();
+    const selected = await text('selection');
+    expect(
+      selected === '16 triangles selected: 0x00000007 (7)',
+      `the selection says "${selected}"`,
+    );
+    await setValue('0xFFFFFFFF');
+    await page.click('#undo-value');
+    expect((await text('selection')).endsWith('0x00000007 (7)'), 'undo left the values set');
+    await page.click('#redo-value');
+    expect((await text('selection')).endsWith('0xFFFFFFFF (4294967295)'), 'redo did not set');
+    await page.click('#download-edited');
+    await page.waitForSelector('#edited-downloads a[download="tiles.zip"]');
+    const given = Object.fromEntries(files.map((f) => [path.extname(f), fs.readFileSync(f)]));
+    for (const extension of ['.inf', '.ver', '.nor']) {
+      const got = await offeredFile(
+        await page.$(`#edited-downloads a[download="tiles${extension}"]`),
+      );
+      expect(got.bytes.equals(given[extension]), `the edited set's ${extension} differs`);
+    }
+    const tri = (await offeredFile(await page.$('#edited-downloads a[download="tiles.tri"]')))
+      .bytes;
+    const want = Buffer.from(given['.tri']);
+    for (let t = 0; t < 18; ++t) {
+      want.writeUInt32LE(t === 8 ? 0x80000001 : t === 9 ? 0x400 : 0xffffffff, 16 * t + 12);
+    }
+    expect(tri.equals(want), 'the edited .tri differs from the given one but in its values');
+  }),
+);
+
 pageTest('the texture mapping shows a checker where the model has texture coordinates', () =>
   withPage(servedUrl, async ({ page }) => {
     const dir = folder('checker');
