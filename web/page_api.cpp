@@ -210,10 +210,8 @@ std::vector<std::uint32_t> partsOf(const Mesh& mesh) {
   return parent;
 }
 
-// The most triangles the preview draws of one model, and the most values
-// its legend lists.
+// The most triangles the preview draws of one model.
 constexpr std::uint64_t kMostDrawn = 400000;
-constexpr std::size_t kLegendValues = 16;
 
 // At most kMostDrawn triangles, evenly chosen; a triangle whose indices
 // reach past the vertices (the converter writes such indices) is left out.
@@ -261,32 +259,32 @@ DrawnCorners drawnCorners(const Mesh& mesh) {
   return drawn;
 }
 
-// The values of a model's triangles, the commonest first (the lower of
-// equally common ones first): at most `listed` of them with their counts,
-// and how many other values there are.
+// The values of a model's triangles, each with its count of triangles, the
+// commonest first (the lower of equally common ones first).
 struct ValueLegend {
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> values;
-  std::uint64_t others = 0;
+  std::vector<std::uint32_t> values;
+  std::vector<std::uint32_t> counts;
 };
 
-ValueLegend valueLegend(const Mesh& mesh, std::size_t listed) {
+ValueLegend valueLegend(const Mesh& mesh) {
   std::vector<std::uint32_t> sorted(mesh.faceValues.get(), mesh.faceValues.get() + mesh.faceCount);
   std::sort(sorted.begin(), sorted.end());
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> counted;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> counted;
   for (std::size_t k = 0; k < sorted.size();) {
     std::size_t end = k;
     while (end < sorted.size() && sorted[end] == sorted[k]) {
       ++end;
     }
-    counted.emplace_back(sorted[k], end - k);
+    counted.emplace_back(sorted[k], static_cast<std::uint32_t>(end - k));
     k = end;
   }
   std::stable_sort(counted.begin(), counted.end(),
                    [](const auto& a, const auto& b) { return a.second > b.second; });
   ValueLegend legend;
-  legend.others = counted.size() > listed ? counted.size() - listed : 0;
-  counted.resize(std::min(counted.size(), listed));
-  legend.values = std::move(counted);
+  for (const auto& [value, count] : counted) {
+    legend.values.push_back(value);
+    legend.counts.push_back(count);
+  }
   return legend;
 }
 
@@ -334,13 +332,11 @@ class Page {
   // its position, its normal and its texture coordinates (null where the set
   // has none), and per triangle its value; at most kMostDrawn triangles,
   // evenly chosen. With the model's extent ([x, y, z least, then greatest]),
-  // and its commonest values with their counts (kLegendValues of them) and
-  // how many others it has; each drawn triangle's place in the .tri and its
-  // part (the triangles joined to it through shared corners, by a number).
-  // Null when there is nothing to draw.
+  // and all its values with their counts, the commonest first; each drawn
+  // triangle's place in the .tri and its part (the triangles joined to it
+  // through shared corners, by a number). Null when there is nothing to draw.
   // {vertexCount, triangleCount, drawnTriangles, positions, normals,
-  //  texCoords, values, numbers, parts, extent, legend: [{value, count}],
-  //  otherValues}
+  //  texCoords, values, numbers, parts, extent, legendValues, legendCounts}
   emscripten::val geometry(const std::string& header) {
     std::ostringstream quiet;
     Report report(quiet);
@@ -366,16 +362,9 @@ class Page {
       extent.call<void>("push", bound);
     }
     value.set("extent", extent);
-    const ValueLegend legend = valueLegend(mesh, kLegendValues);
-    emscripten::val entries = emscripten::val::array();
-    for (const auto& [faceValue, count] : legend.values) {
-      emscripten::val entry = emscripten::val::object();
-      entry.set("value", faceValue);
-      entry.set("count", static_cast<double>(count));
-      entries.call<void>("push", entry);
-    }
-    value.set("legend", entries);
-    value.set("otherValues", static_cast<double>(legend.others));
+    const ValueLegend legend = valueLegend(mesh);
+    value.set("legendValues", unsignedInts(legend.values));
+    value.set("legendCounts", unsignedInts(legend.counts));
     return value;
   }
 

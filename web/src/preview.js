@@ -140,6 +140,8 @@ export class Preview {
       depthFunc: LessEqualDepth,
     });
     this.selection = null;
+    this.throughMaterial = new MeshBasicMaterial({ side: DoubleSide, depthTest: false });
+    this.through = null;
     this.look = 'plain';
     this.edges = false;
     this.picked = null;
@@ -230,6 +232,8 @@ export class Preview {
 
   removeModel() {
     this.showSelection([]);
+    this.picked = null;
+    this.showPicked();
     cancelAnimationFrame(this.pending);
     this.pending = 0;
     delete this.canvas.dataset.drawn;
@@ -257,6 +261,7 @@ export class Preview {
       this.paintValues();
     }
     this.eachPiece((piece) => (piece.children[0].material = this.lookMaterial()));
+    this.showPicked();
     this.draw();
   }
 
@@ -267,7 +272,39 @@ export class Preview {
     if (this.painted || this.look === 'values') {
       this.paintValues();
     }
+    this.showPicked();
     this.draw();
+  }
+
+  // The picked value's triangles once more, in its colour, drawn through
+  // the others (over them, whatever their depth), so that a part behind
+  // another shows.
+  showPicked() {
+    if (this.through) {
+      this.scene.remove(this.through);
+      this.through.geometry.dispose();
+      this.through = null;
+    }
+    if (!this.model || this.picked === null || this.look !== 'values') {
+      return;
+    }
+    const { positions, values } = this.data;
+    let count = 0;
+    for (const value of values) {
+      count += value === this.picked ? 1 : 0;
+    }
+    const corners = new Float32Array(9 * count);
+    for (let t = 0, k = 0; t < values.length; ++t) {
+      if (values[t] === this.picked) {
+        corners.set(positions.subarray(9 * t, 9 * t + 9), 9 * k++);
+      }
+    }
+    const shape = new BufferGeometry();
+    shape.setAttribute('position', new BufferAttribute(corners, 3));
+    this.throughMaterial.color.setHex(valueColour(this.picked));
+    this.through = new Mesh(shape, this.throughMaterial);
+    this.through.renderOrder = 1;
+    this.scene.add(this.through);
   }
 
   // Gives each corner the colour of its triangle's value (made when the
@@ -548,6 +585,7 @@ export class Preview {
     if (this.painted) {
       this.paintValues();
     }
+    this.showPicked();
     this.draw();
   }
 

@@ -16,6 +16,12 @@ const choices = {
 let preview = null;
 let geometry = null;
 let picked = null;
+// The text typed to find a value, kept from one model to the next.
+let typed = '';
+// A legend longer than this can be searched by typed text; one longer than
+// the second is made only where it is in view.
+const kFilterFrom = 16;
+const kAllMadeUpTo = 300;
 
 // A length as the page writes it: the converter's six decimals without the
 // zeros that end them.
@@ -80,34 +86,104 @@ function showLegend() {
   if (choices.look !== 'values') {
     return;
   }
-  const values = element('ul', { class: 'values', 'aria-label': 'Values of the triangles' });
-  geometry.legend.forEach(({ value, count }) => {
-    const noun = count === 1 ? 'triangle' : 'triangles';
-    const button = element('button', {
-      type: 'button',
-      'aria-pressed': String(picked === value),
-      'data-value': String(value),
+  if (geometry.legendValues.length > kFilterFrom) {
+    const filter = element('input', {
+      type: 'search',
+      id: 'value-filter',
+      'aria-label': 'Find a value by its hexadecimal or decimal digits',
+      placeholder: 'Find a value (0x400, 1024)',
+      autocomplete: 'off',
     });
-    button.append(
-      swatch(valueColour(value)),
-      element('span', { class: 'value' }, hexValue(value)),
-      ` ${count.toLocaleString('en')} ${noun}`,
-    );
-    button.addEventListener('click', () => {
-      picked = picked === value ? null : value;
-      preview?.pick(picked);
-      selectValue(picked);
-      showLegend();
-      document.querySelector(`#preview-legend button[data-value="${value}"]`)?.focus();
+    filter.value = typed;
+    filter.addEventListener('input', () => {
+      typed = filter.value;
+      showValues(list);
     });
-    const entry = element('li');
-    entry.append(button);
-    values.append(entry);
-  });
-  if (geometry.otherValues > 0) {
-    values.append(legendEntry(null, `${geometry.otherValues.toLocaleString('en')} more`));
+    legend.append(filter);
   }
-  legend.append(values);
+  const list = element('ul', { class: 'values', 'aria-label': 'Values of the triangles' });
+  legend.append(list);
+  showValues(list);
+}
+
+// The legend's entries that typed text finds (all of them when none is
+// typed): their places in the legend's arrays.
+function found() {
+  const { legendValues } = geometry;
+  // A short legend has no field to type in: all of it.
+  const text =
+    legendValues.length > kFilterFrom ? typed.trim().toLowerCase().replace(/^0x/, '') : '';
+  const places = [];
+  for (let k = 0; k < legendValues.length; ++k) {
+    const value = legendValues[k];
+    if (
+      !text ||
+      hexValue(value).slice(2).toLowerCase().includes(text) ||
+      `${value}`.includes(text)
+    ) {
+      places.push(k);
+    }
+  }
+  return places;
+}
+
+// One entry: its value's swatch, the value in hexadecimal and in decimal,
+// and its count; a click picks it (its triangles drawn through the others
+// and selected), another lets it go.
+function valueEntry(value, count) {
+  const noun = count === 1 ? 'triangle' : 'triangles';
+  const button = element('button', {
+    type: 'button',
+    'aria-pressed': String(picked === value),
+    'data-value': String(value),
+  });
+  button.append(
+    swatch(valueColour(value)),
+    element('span', { class: 'value' }, hexValue(value)),
+    ` (${value}) ${count.toLocaleString('en')} ${noun}`,
+  );
+  button.addEventListener('click', () => {
+    picked = picked === value ? null : value;
+    preview?.pick(picked);
+    selectValue(picked);
+    for (const other of document.querySelectorAll('#preview-legend .values button')) {
+      other.setAttribute('aria-pressed', String(Number(other.dataset.value) === picked));
+    }
+  });
+  const entry = element('li');
+  entry.append(button);
+  return entry;
+}
+
+// Fills the list with the entries found; a long list makes only the entries
+// in its view (and a few around them) as it scrolls, so that a model with a
+// value per triangle lists them all at once.
+function showValues(list) {
+  const places = found();
+  const { legendValues, legendCounts } = geometry;
+  list.classList.toggle('long', places.length > kAllMadeUpTo);
+  list.onscroll = null;
+  if (places.length <= kAllMadeUpTo) {
+    list.replaceChildren(...places.map((k) => valueEntry(legendValues[k], legendCounts[k])));
+    return;
+  }
+  const rowHeight = 28;
+  const fill = () => {
+    const first = Math.max(0, Math.floor(list.scrollTop / rowHeight) - 10);
+    const last = Math.min(places.length, first + Math.ceil(list.clientHeight / rowHeight) + 20);
+    const before = element('li', { class: 'spacer', style: `height: ${first * rowHeight}px` });
+    const after = element('li', {
+      class: 'spacer',
+      style: `height: ${(places.length - last) * rowHeight}px`,
+    });
+    const entries = [];
+    for (let k = first; k < last; ++k) {
+      entries.push(valueEntry(legendValues[places[k]], legendCounts[places[k]]));
+    }
+    list.replaceChildren(before, ...entries, after);
+  };
+  list.onscroll = fill;
+  fill();
 }
 
 // Shows `shown` (the geometry the worker made) in `into`, the preview, with

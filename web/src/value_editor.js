@@ -60,17 +60,17 @@ export function hasUnsavedEdits() {
   return model !== null && model.edits !== model.downloadedAt;
 }
 
-// The model's values now, with their counts: the commonest first (the lower
-// of equally common ones first), at most `listed`, and how many others.
-function legendOf(values, listed) {
+// The model's values now, each with its count, the commonest first (the
+// lower of equally common ones first), as the legend lists them.
+function legendOf(values) {
   const counts = new Map();
   for (const value of values) {
     counts.set(value, (counts.get(value) || 0) + 1);
   }
   const all = [...counts.entries()].sort((a, b) => b[1] - a[1] || a[0] - b[0]);
   return {
-    legend: all.slice(0, listed).map(([value, count]) => ({ value, count })),
-    others: Math.max(0, all.length - listed),
+    legendValues: Uint32Array.from(all, ([value]) => value),
+    legendCounts: Uint32Array.from(all, ([, count]) => count),
   };
 }
 
@@ -152,9 +152,7 @@ function apply(numbers, values) {
       geometry.values[place] = values[k];
     }
   });
-  const { legend, others } = legendOf(model.values, geometry.legend.length || 16);
-  geometry.legend = legend;
-  geometry.otherValues = others;
+  Object.assign(geometry, legendOf(model.values));
   preview?.valuesChanged();
   edited();
   showPicked();

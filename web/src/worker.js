@@ -157,6 +157,8 @@ function postGeometry(post, name, geometry) {
     geometry.values,
     geometry.numbers,
     geometry.parts,
+    geometry.legendValues,
+    geometry.legendCounts,
   ]
     .filter(Boolean)
     .map((array) => array.buffer);

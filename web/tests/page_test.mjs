@@ -1010,9 +1010,9 @@ pageTest("colour by value gives each value a colour, and the legend the model's 
     expect(
       JSON.stringify(legend) ===
         JSON.stringify([
-          '0xFFFFFF30 12 triangles',
-          '0x00000020 4 triangles',
-          '0x00000010 2 triangles',
+          '0xFFFFFF30 (4294967088) 12 triangles',
+          '0x00000020 (32) 4 triangles',
+          '0x00000010 (16) 2 triangles',
         ]),
       `the legend lists ${JSON.stringify(legend)}`,
     );
@@ -1028,6 +1028,62 @@ pageTest("colour by value gives each value a colour, and the legend the model's 
       b.getAttribute('data-value'),
     );
     expect(pressed === '16', `the legend marks ${pressed} as picked`);
+  }),
+);
+
+// Every value is in the legend, with its decimal beside it; typed text finds
+// one among them; a picked value's part shows through a part in front of it.
+pageTest('the legend lists every value, finds one, and a picked part shows through', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('forty');
+    const files = flatGrid(dir, 'tiles', 7, (square) => 0x100 + (square % 40));
+    await choose(page, 'input[name="look"][value="values"]');
+    await showWithoutGuides(page, files, 'tiles.inf');
+    const listed = () =>
+      page.$$eval('#preview-legend .values button', (buttons) =>
+        buttons.map((b) => b.dataset.value),
+      );
+    const all = await listed();
+    expect(all.length === 40, `the legend lists ${all.length} values, not 40`);
+    const entry = await page.$eval('#preview-legend button[data-value="295"]', (b) =>
+      b.textContent.replace(/\s+/g, ' ').trim(),
+    );
+    expect(entry === '0x00000127 (295) 2 triangles', `the entry reads "${entry}"`);
+    await page.type('#value-filter', '127');
+    const foundNow = await listed();
+    expect(
+      JSON.stringify(foundNow) === JSON.stringify(['295']),
+      `typing 127 finds ${foundNow.join(', ')}`,
+    );
+
+    // A small square behind a large one, seen from the front.
+    const behind = folder('behind');
+    const square = (z, half) => [
+      [-half, -half, z, 0, 0],
+      [half, -half, z, 1, 0],
+      [half, half, z, 1, 1],
+      [-half, half, z, 0, 1],
+    ];
+    const parts = writeSet(
+      behind,
+      'parts',
+      [...square(1, 2), ...square(0, 0.5)],
+      [
+        [0, 1, 2, 0x10],
+        [0, 2, 3, 0x10],
+        [4, 5, 6, 0x20],
+        [4, 6, 7, 0x20],
+      ],
+    );
+    await showWithoutGuides(page, parts, 'parts.inf');
+    await page.click('button[data-view="front"]');
+    await (await page.$('#preview-legend button[data-value="32"]')).click();
+    const want = [16, 8, 0].map((shift) => (valueColour(0x20) >> shift) & 255);
+    const shown = await coloursShown(page, 0.005);
+    expect(
+      shown.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2)),
+      `the picked part behind does not show: ${JSON.stringify(shown)}`,
+    );
   }),
 );
 
