@@ -28,6 +28,7 @@
 #include "model/model_format.h"
 #include "model/names.h"
 #include "model/open_model.h"
+#include "obj/number_format.h"
 #include "obj2beetle/run.h"
 #include "startup/arguments.h"
 #include "web/page_files.h"
@@ -308,6 +309,19 @@ std::vector<double> extentOf(const Mesh& mesh) {
   return extent;
 }
 
+// Each number as the OBJ writer writes a coordinate: six decimals, the
+// exact value rounded, an exact tie to the even digit.
+emscripten::val formatCoordinates(const emscripten::val& numbers) {
+  const std::vector<float> values = emscripten::vecFromJSArray<float>(numbers);
+  emscripten::val texts = emscripten::val::array();
+  for (const float value : values) {
+    char text[kMaxCoordinateLength + 8];
+    const char* end = formatCoordinate(text, value);
+    texts.call<void>("push", std::string(text, static_cast<std::size_t>(end - text)));
+  }
+  return texts;
+}
+
 class Page {
  public:
   void give(const std::string& name, const std::string& bytes) { files_.give(name, bytes); }
@@ -362,6 +376,16 @@ class Page {
       extent.call<void>("push", bound);
     }
     value.set("extent", extent);
+    // The size along each axis, the extent's length as a float, as the OBJ
+    // writer writes a coordinate.
+    emscripten::val size = emscripten::val::array();
+    const std::vector<double> bounds = extentOf(mesh);
+    for (std::size_t axis = 0; bounds.size() == 6 && axis < 3; ++axis) {
+      char text[kMaxCoordinateLength + 8];
+      const char* end = formatCoordinate(text, static_cast<float>(bounds[3 + axis] - bounds[axis]));
+      size.call<void>("push", std::string(text, static_cast<std::size_t>(end - text)));
+    }
+    value.set("size", size);
     const ValueLegend legend = valueLegend(mesh);
     value.set("legendValues", unsignedInts(legend.values));
     value.set("legendCounts", unsignedInts(legend.counts));
@@ -473,6 +497,7 @@ EMSCRIPTEN_BINDINGS(page) {
       emscripten::select_overload<std::string(const std::string&, const std::string&)>(
           &companionPathOf));
   emscripten::function("modelFiles", &modelFiles);
+  emscripten::function("formatCoordinates", &formatCoordinates);
   emscripten::function("hasExtension", &endsIn);
   emscripten::constant("objExtension", std::string(kObjExtension));
   emscripten::class_<Page>("Page")

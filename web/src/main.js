@@ -7,7 +7,7 @@ import { scriptAddress } from './deflated.js';
 import { wireDropZone } from './gather.js';
 import { wirePreviewPanel } from './preview_panel.js';
 import { preparePreview, usePreview, wireListButtons } from './results.js';
-import { run, startWorker, zipInWorker } from './runs.js';
+import { formatInWorker, run, startWorker, zipInWorker } from './runs.js';
 
 // Without WebGL only the note stays: no canvas to focus, no hint, no
 // buttons that would show nothing.
@@ -58,7 +58,7 @@ window.addEventListener('dragover', (event) => event.preventDefault());
 window.addEventListener('drop', (event) => event.preventDefault());
 
 wireListButtons(zipInWorker);
-wirePreviewPanel(zipInWorker);
+wirePreviewPanel({ zipFiles: zipInWorker, formatNumbers: formatInWorker });
 wireDropZone('model-drop', ['model-files', 'model-folder'], handler('convert', 'model-results'));
 wireDropZone('obj-drop', ['obj-files'], handler('writeBack', 'obj-results'));
 startWorker().then(() => {

@@ -23,13 +23,6 @@ let typed = '';
 const kFilterFrom = 16;
 const kAllMadeUpTo = 300;
 
-// A length as the page writes it: the converter's six decimals without the
-// zeros that end them.
-function readableLength(length) {
-  const fixed = length.toFixed(6).replace(/\.?0+$/, '');
-  return fixed === '-0' ? '0' : fixed;
-}
-
 // A model's counts, as a result's line and the preview say them.
 export function countsText({ vertexCount, triangleCount }) {
   return `${vertexCount.toLocaleString('en')} vertices, ${triangleCount.toLocaleString('en')} triangles`;
@@ -44,12 +37,12 @@ function counts() {
   return `${countsText(geometry)}${subset}`;
 }
 
+// The size along the axes, each as the OBJ writer writes a coordinate.
 function size() {
-  const extent = geometry.extent;
-  if (!extent || extent.length !== 6) {
+  if (geometry.size?.length !== 3) {
     return '';
   }
-  const [x, y, z] = [0, 1, 2].map((axis) => readableLength(extent[3 + axis] - extent[axis]));
+  const [x, y, z] = geometry.size;
   return `Size: ${x} × ${y} × ${z} (X × Y × Z)`;
 }
 
@@ -204,8 +197,8 @@ export function showInPanel(into, shown, source = null) {
   editModel(preview, shown, source);
 }
 
-export function wirePreviewPanel(zip) {
-  wireValueEditor(document.getElementById('preview'), zip, showLegend);
+export function wirePreviewPanel(worker) {
+  wireValueEditor(document.getElementById('preview'), worker, showLegend);
   for (const radio of document.querySelectorAll('input[name="look"]')) {
     radio.addEventListener('change', () => {
       choices.look = radio.value;

@@ -95,7 +95,11 @@ export function addResult(list, { name, said, notice, quiet, links }, before = n
   if (notice) {
     item.append(element('p', { class: 'notice' }, notice));
   }
-  item.append(said?.length ? messageBlock(said) : element('p', { class: 'messages quiet' }, quiet));
+  if (said?.length) {
+    item.append(messageBlock(said));
+  } else if (quiet) {
+    item.append(element('p', { class: 'messages quiet' }, quiet));
+  }
   const actions = element('div', { class: 'actions' });
   actions.append(...links);
   item.append(actions);

@@ -103,6 +103,11 @@ function ask(message, type) {
 }
 
 // A zip of the files ([{name, file}]) under their names.
+// Numbers as the OBJ writer writes coordinates, from the WebAssembly module.
+export async function formatInWorker(numbers) {
+  return (await ask({ action: 'format', numbers: Array.from(numbers) }, 'format')).texts;
+}
+
 export async function zipInWorker(files) {
   return (await ask({ action: 'zip', files }, 'zip')).bytes;
 }
@@ -139,6 +144,22 @@ function previewSource(result, downloads, links, byName) {
   return null;
 }
 
+// The line that sums a batch up: "Converted 25 of 25 models." or "Wrote 3
+// of 4 OBJ files back."
+function batchSummary(action, { files, written }) {
+  const all = files.toLocaleString('en');
+  return action === 'convert'
+    ? `Converted ${written.toLocaleString('en')} of ${all} ${files === 1 ? 'model' : 'models'}.`
+    : `Wrote ${written.toLocaleString('en')} of ${all} OBJ ${files === 1 ? 'file' : 'files'} back.`;
+}
+
+// The batch's first result in the list (the results come in order, each
+// batch above the ones before it).
+function firstOfBatch(list, items) {
+  const mine = new Set(items.values());
+  return [...document.getElementById(list).children].find((item) => mine.has(item)) ?? null;
+}
+
 async function runBatch(action, list, filesPromise) {
   let files;
   try {
@@ -158,6 +179,8 @@ async function runBatch(action, list, filesPromise) {
   progress.update({ text: 'Reading the files...', done: 0, total: 1 });
   const id = nextId++;
   const byName = new Map(files.map((f) => [f.name, f.file]));
+  // How many files the batch ran on, and how many of them were written.
+  const tally = { files: 0, written: 0 };
   await new Promise((resolve) => {
     answers.set(id, (message) => {
       if (message.type === 'progress') {
@@ -166,6 +189,8 @@ async function runBatch(action, list, filesPromise) {
         addNote(list, message.name, message.text, progress.item);
       } else if (message.type === 'result') {
         const { downloads, ...result } = message.result;
+        tally.files += 1;
+        tally.written += downloads.length > 0 ? 1 : 0;
         const links = downloads.map((d) => downloadLink(list, d));
         const item = addResult(list, { ...result, links }, progress.item);
         items.set(result.name, item);
@@ -197,6 +222,9 @@ async function runBatch(action, list, filesPromise) {
             },
             progress.item,
           );
+        }
+        if (tally.files > 1) {
+          addNote(list, 'This batch', batchSummary(action, tally), firstOfBatch(list, items));
         }
         progress.end();
         answers.delete(id);

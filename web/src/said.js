@@ -9,11 +9,66 @@ export function withSlashes(path) {
   return path.replaceAll('\\', '/');
 }
 
+// A count and its noun: "1 triangle", "2 triangles".
+function counted(count, one, many) {
+  return `${count.toLocaleString('en')} ${count === 1 ? one : many}`;
+}
+
+// How the values of a written-back model were found, in a sentence from
+// the report's counts: "72 triangles kept their values by their texture
+// coordinates; 3 are in doubt".
+function valuesSentence(values) {
+  const ways = [
+    [values.same, 'as in the template'],
+    [values.texture, 'by their texture coordinates'],
+    [values.order, "by the faces' order"],
+    [values.split, 'split from a template triangle'],
+    [values.nearest, 'from their nearest template triangle (they are new)'],
+  ].filter(([count]) => count > 0);
+  const kept = ways.map(([count, how], k) =>
+    k === 0
+      ? `${counted(count, 'triangle kept its value', 'triangles kept their values')} ${how}`
+      : `${count.toLocaleString('en')} ${how}`,
+  );
+  const parts = [kept.length ? kept.join(', ') : 'No triangle kept a value of the template'];
+  if (values.none > 0) {
+    parts.push(
+      `${counted(values.none, 'has', 'have')} no template triangle and ${values.none === 1 ? 'is' : 'are'} 0`,
+    );
+  }
+  parts.push(
+    values.doubt === 0 ? 'none is in doubt' : `${counted(values.doubt, 'is', 'are')} in doubt`,
+  );
+  return `${parts.join('; ')}.\n`;
+}
+
+// A message of obj2beetle in the page's words: its line named in words,
+// without the program's name and the file's, which the page shows already.
+function lineWords(message) {
+  const words = message.words.replace(/^warning: /, '');
+  const sentence = `${words.charAt(0).toUpperCase()}${words.slice(1)}\n`;
+  if (message.line === 0) {
+    return sentence;
+  }
+  return message.lastLine > message.line
+    ? `Lines ${message.line} to ${message.lastLine}: ${sentence}`
+    : `Line ${message.line}: ${sentence}`;
+}
+
 // The page's own words for a kind of message, by kind: an OBJ file that is
-// a model's file belongs in the other box.
+// a model's file belongs in the other box; how the values were found, and
+// where the first in doubt is.
 const inPageWords = {
   headerGivenAsObj: () =>
     'holds binary bytes, not OBJ text: is it a model\'s file? A model\'s files go in the box "Model file set to OBJ".\n',
+  values: (message, report) => valuesSentence(report.values),
+  valuesInDoubt: (message, report) =>
+    `Check the ${
+      report.values.doubt === 1
+        ? "triangle's value"
+        : `${report.values.doubt.toLocaleString('en')} triangles' values`
+    } in doubt` +
+    (message.line > 0 ? `: the first is on line ${message.line} of the OBJ file.\n` : '.\n'),
 };
 
 // A report's messages as the page shows them: [{file, text}], `file` the
@@ -24,9 +79,14 @@ export function saidOf(report) {
     const own = inPageWords[message.kind];
     const file = withSlashes(message.file);
     if (own) {
-      return { file, named: true, text: own(message) };
+      return { file, named: true, text: own(message, report) };
     }
-    return { file, named: !report.linesNameFiles && file !== '', text: message.printed };
+    if (report.linesNameFiles) {
+      // obj2beetle's line names the program and the file: the page's
+      // words name neither, the file being named before them.
+      return { file, named: file !== '', text: lineWords(message) };
+    }
+    return { file, named: file !== '', text: message.printed };
   });
 }
 

@@ -16,6 +16,8 @@ const kValueAt = 12;
 let preview = null;
 let geometry = null;
 let zip = null;
+// Numbers as the OBJ writer writes coordinates (in the worker).
+let format = null;
 // The model being edited: its files, its .tri's bytes and values as given,
 // its values now, the selection (triangle numbers from 0), the picked
 // triangle, the edits to undo and redo, and how many edits the last
@@ -42,13 +44,6 @@ export function parseValue(text) {
 
 function valueText(value) {
   return `${hexValue(value)} (${value})`;
-}
-
-// A coordinate as the converter's OBJ files write it, six decimals, without
-// the zeros that end them.
-function coordinate(x) {
-  const fixed = x.toFixed(6).replace(/\.?0+$/, '');
-  return fixed === '-0' ? '0' : fixed;
 }
 
 function say(id, text) {
@@ -119,19 +114,18 @@ function showPicked() {
   }
   const number = model.picked;
   const place = drawnPlaces().get(number);
-  const p = geometry.positions;
-  const corners = [0, 1, 2]
-    .map((k) => {
-      const at = 9 * place + 3 * k;
-      return `(${coordinate(p[at])}, ${coordinate(p[at + 1])}, ${coordinate(p[at + 2])})`;
-    })
-    .join(', ');
-  say(
-    'picked',
+  const said =
     `Triangle ${(number + 1).toLocaleString('en')} of ` +
-      `${model.values.length.toLocaleString('en')}: ${valueText(model.values[number])}; ` +
-      `corners ${corners}`,
-  );
+    `${model.values.length.toLocaleString('en')}: ${valueText(model.values[number])}`;
+  say('picked', said);
+  // Its corners as the OBJ file has them, once the worker has written them.
+  const shown = model;
+  format(geometry.positions.subarray(9 * place, 9 * place + 9)).then((texts) => {
+    if (model === shown && model.picked === number) {
+      const corners = [0, 3, 6].map((k) => `(${texts.slice(k, k + 3).join(', ')})`);
+      say('picked', `${said}; corners ${corners.join(', ')}`);
+    }
+  });
 }
 
 function showEdits() {
@@ -327,9 +321,11 @@ async function downloadEdited() {
 }
 
 // Wires the editor's controls and the preview's clicks; `zipFiles` zips
-// files in the worker, `afterEdit` shows the legend anew.
-export function wireValueEditor(canvas, zipFiles, afterEdit) {
+// files and `formatNumbers` writes numbers as the OBJ writer does (both in
+// the worker); `afterEdit` shows the legend anew.
+export function wireValueEditor(canvas, { zipFiles, formatNumbers }, afterEdit) {
   zip = zipFiles;
+  format = formatNumbers;
   edited = afterEdit;
   // A click is a press and a release in about one place; a drag turns the
   // model instead.

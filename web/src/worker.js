@@ -297,9 +297,8 @@ function writeBack(module, files, post) {
                 "wrong, so check them. Keeping the faces' order and the texture coordinates " +
                 'when editing keeps every value sure.'
               : undefined,
-        quiet: template
-          ? `Written with ${withSlashes(template)} as the template.`
-          : 'Written without a message.',
+        // Nothing more to say than the notice, when there is one.
+        quiet: template ? `Written with ${withSlashes(template)} as the template.` : '',
         downloads,
         counts: drawable ? countsOf(report) : null,
         // The preview is made from the files written, offered for download.
@@ -374,6 +373,9 @@ self.onmessage = async ({ data }) => {
       await previewAgain(module, data.name, data.header, files, post);
     } else if (action === 'zip') {
       await zipOf(files, post);
+    } else if (action === 'format') {
+      // Numbers as the OBJ writer writes them.
+      post({ type: 'format', texts: module.formatCoordinates(data.numbers) });
     } else {
       const batch = given.get(id) || [];
       given.delete(id);

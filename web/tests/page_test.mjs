@@ -582,9 +582,10 @@ pageTest(
         names: Array.from(document.querySelectorAll('#model-results li'), (li) => li.dataset.name),
         busy: document.getElementById('model-results').getAttribute('aria-busy'),
       }));
-      // The first batch's results stay, below the second's.
+      // The first batch's results stay, below the second's (a batch of more
+      // than one file with the line that sums it up first).
       expect(
-        shown.names.join() === 'later.inf,big.inf,small.inf' && shown.busy === null,
+        shown.names.join() === 'later.inf,This batch,big.inf,small.inf' && shown.busy === null,
         `at the end: ${JSON.stringify(shown)}`,
       );
       // "Clear" takes them all away.
@@ -1102,11 +1103,15 @@ pageTest('a picked triangle and a value set on a selection come down in the edit
     // its lower right half (triangle 9 of the .tri, from 1).
     const box = await (await page.$('#preview')).boundingBox();
     await page.mouse.click(box.x + box.width * 0.53, box.y + box.height * 0.53);
+    await page.waitForFunction(() =>
+      document.getElementById('picked').textContent.includes('corners'),
+    );
     const text = (id) => page.$eval(`#${id}`, (p) => p.textContent);
     const picked = await text('picked');
     expect(
       picked ===
-        'Triangle 9 of 18: 0x00000400 (1024); corners (-0.5, -0.5, 0), (0.5, -0.5, 0), (0.5, 0.5, 0)',
+        'Triangle 9 of 18: 0x00000400 (1024); corners (-0.500000, -0.500000, 0.000000), ' +
+          '(0.500000, -0.500000, 0.000000), (0.500000, 0.500000, 0.000000)',
       `the pick says "${picked}"`,
     );
     const setValue = async (written) => {
@@ -1185,6 +1190,25 @@ pageTest("the size is the model's extent along X, Y and Z", () =>
       shown.slice(1).every((text, axis) => Math.abs(Number(text) - extent[axis]) <= 2e-6),
       `the size reads ${size}, the OBJ file spans ${extent.join(', ')}`,
     );
+    // Each axis as the OBJ writer writes a coordinate: 0.0078125 (2^-7), an
+    // exact tie, goes to the even digit, and 2 keeps its six decimals.
+    const tie = folder('size-tie');
+    const sliver = writeSet(
+      tie,
+      'sliver',
+      [
+        [0, 0, 0, 0, 0],
+        [0.0078125, 0, 0, 1, 0],
+        [0, 2, 1, 0, 1],
+      ],
+      [[0, 1, 2, 0]],
+    );
+    await showModel(page, sliver, 'sliver.inf');
+    await page.waitForFunction(
+      () => document.getElementById('preview-name').textContent === 'of sliver.inf',
+    );
+    const tied = await page.$eval('#preview-size', (p) => p.textContent);
+    expect(tied === 'Size: 0.007812 × 2.000000 × 1.000000 (X × Y × Z)', `the size reads ${tied}`);
   }),
 );
 
@@ -1228,8 +1252,14 @@ pageTest('a folder of 25 models is listed in natural order, and Download all zip
     const names = await page.$$eval('#model-results > li', (items) =>
       items.map((li) => li.dataset.name),
     );
+    // A line that sums the batch up, then the models.
     const natural = Array.from({ length: 25 }, (_, k) => `m${k + 1}.inf`);
-    expect(JSON.stringify(names) === JSON.stringify(natural), `listed as ${names.join(', ')}`);
+    expect(
+      JSON.stringify(names) === JSON.stringify(['This batch', ...natural]),
+      `listed as ${names.join(', ')}`,
+    );
+    const summary = await page.$eval('#model-results > li', (li) => li.textContent);
+    expect(summary.includes('Converted 25 of 25 models.'), `the batch's line: ${summary}`);
     // The preview stays in view when a model far down the list is shown.
     const last = await resultItem(page, 'model-results', 'm25.inf');
     await (await last.$('button.show')).click();
@@ -1499,15 +1529,41 @@ function nativeWriteBack(dir, obj, template) {
 const headerGivenAsObj =
   'holds binary bytes, not OBJ text: is it a model\'s file? A model\'s files go in the box "Model file set to OBJ".\n';
 
+// The page says what obj2beetle says in its own words: a line for each of
+// obj2beetle's, none naming the program (or the file, which the page shows
+// apart), each with the line numbers and counts of obj2beetle's (but for
+// the counts of 0, which the page's sentences leave out).
+function expectTheSameFacts(name, shown, native) {
+  const shownLines = shown.split('\n').filter(Boolean);
+  const nativeLines = native.split('\n').filter(Boolean);
+  expect(
+    shownLines.length === nativeLines.length,
+    `${name}: the page said ${JSON.stringify(shown)}, obj2beetle ${JSON.stringify(native)}`,
+  );
+  shownLines.forEach((line, k) => {
+    expect(!line.startsWith('obj2beetle'), `${name}: the page shows "${line}"`);
+    const facts = nativeLines[k].replace(/^obj2beetle: [^:]*:/, '').match(/\d+/g) || [];
+    for (const fact of facts.filter((number) => number !== '0')) {
+      expect(
+        line.includes(fact),
+        `${name}: the page's "${line}" lacks the ${fact} of "${nativeLines[k]}"`,
+      );
+    }
+  });
+}
+
 async function compareWriteBacks(page, expected) {
   for (const want of expected) {
     const item = await resultItem(page, 'obj-results', want.name);
     const messages = await messagesOf(item);
-    const words = want.inPageWords ?? want.messages;
-    expect(
-      messages === words,
-      `${want.name}: the page said ${JSON.stringify(messages)}, obj2beetle ${JSON.stringify(words)}`,
-    );
+    if (want.inPageWords) {
+      expect(
+        messages === want.inPageWords,
+        `${want.name}: the page said ${JSON.stringify(messages)}, not ${JSON.stringify(want.inPageWords)}`,
+      );
+    } else {
+      expectTheSameFacts(want.name, messages, want.messages);
+    }
     const links = await item.$$('a.download');
     if (want.status !== 0) {
       expect(links.length === 0, `${want.name}: the page offers files after a failure`);
@@ -1669,6 +1725,14 @@ pageTest("OBJ files written back are obj2beetle's, with and without a template",
       filesBelow(dir).map((f) => path.join(dir, f)),
     );
     await compareWriteBacks(page, expected);
+    // How the values were found, in a sentence of the page's.
+    const byTexture = expected[5].messages.match(/ (\d+) by their texture coordinates, /)[1];
+    const scaledSaid = await messagesOf(await resultItem(page, 'obj-results', 'scaled.obj'));
+    expect(
+      scaledSaid ===
+        `${byTexture} triangles kept their values by their texture coordinates; none is in doubt.\n`,
+      `the page says ${JSON.stringify(scaledSaid)} of the scaled ball`,
+    );
     const quiet = await (
       await resultItem(page, 'obj-results', 'sphere.obj')
     ).evaluate((li) => li.textContent);
