@@ -262,7 +262,7 @@ function renderersMemory() {
   await input.uploadFile(...files);
   await page.waitForFunction(
     (n) =>
-      document.querySelectorAll('#model-results > li:not(.progress)').length === n &&
+      document.querySelectorAll('#model-results > li:not(.progress):not(.summary)').length === n &&
       !document.querySelector('#model-results .progress'),
     { timeout: 600000, polling: 100 },
     count,

@@ -141,7 +141,7 @@ function showListActions(list, shown) {
 
 // A result that is only a remark.
 export function addNote(list, name, text, before = null) {
-  addResult(list, { name, quiet: text, links: [] }, before);
+  return addResult(list, { name, quiet: text, links: [] }, before);
 }
 
 // Removes a list's results (not a batch's progress line) and lets their

@@ -224,7 +224,13 @@ async function runBatch(action, list, filesPromise) {
           );
         }
         if (tally.files > 1) {
-          addNote(list, 'This batch', batchSummary(action, tally), firstOfBatch(list, items));
+          const summary = addNote(
+            list,
+            'This batch',
+            batchSummary(action, tally),
+            firstOfBatch(list, items),
+          );
+          summary.classList.add('summary');
         }
         progress.end();
         answers.delete(id);
