@@ -36,7 +36,7 @@ import {
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
-import { kBackFaceColour, valueColour } from './value_colours.js';
+import { kBackFaceColour, kEvidence, valueColour } from './value_colours.js';
 
 export const kBackground = 0x20242c;
 const kModelColour = 0xd9b45a;
@@ -56,8 +56,9 @@ const kViews = {
   top: new Vector3(0, 1, 1e-4).normalize(),
 };
 
-// A checker of 8 x 8 squares over the texture's unit square, in two shades
-// of the model's colour.
+// A checker in two shades of the model's colour, of 2 x 2 squares over the
+// texture's unit square until its repeat is set by the model (see
+// checkerRepeat).
 function checkerTexture() {
   const light = new Color(kModelColour);
   const dark = new Color(0x5a4416);
@@ -72,6 +73,42 @@ function checkerTexture() {
   texture.magFilter = texture.minFilter = NearestFilter;
   texture.needsUpdate = true;
   return texture;
+}
+
+// How often the checker repeats over the texture's unit square for a model
+// with these texture coordinates (two per corner): so that a typical
+// triangle (the median length of the triangles' sides in the texture, over
+// up to 4,096 triangles) spans two squares along a side, whatever the size
+// of the model's texture islands; 4 to 1,024 times.
+function checkerRepeat(texCoords) {
+  if (!texCoords || texCoords.length < 6) {
+    return 4;
+  }
+  const triangles = texCoords.length / 6;
+  const step = Math.max(1, Math.floor(triangles / 4096));
+  const sides = [];
+  for (let t = 0; t < triangles; t += step) {
+    const at = 6 * t;
+    for (const [a, b] of [
+      [0, 2],
+      [2, 4],
+      [4, 0],
+    ]) {
+      const length = Math.hypot(
+        texCoords[at + b] - texCoords[at + a],
+        texCoords[at + b + 1] - texCoords[at + a + 1],
+      );
+      if (length > 0 && Number.isFinite(length)) {
+        sides.push(length);
+      }
+    }
+  }
+  if (sides.length === 0) {
+    return 4;
+  }
+  sides.sort((a, b) => a - b);
+  const median = sides[Math.floor(sides.length / 2)];
+  return Math.min(1024, Math.max(4, Math.round(1 / median)));
 }
 
 // A face material: drawn on both sides, a triangle seen from behind in the
@@ -193,8 +230,10 @@ export class Preview {
       piece.visible = false;
       this.model.add(piece);
     }
-    this.painted = false;
-    if (this.look === 'values') {
+    const repeat = checkerRepeat(texCoords);
+    this.materials.texture.map.repeat.set(repeat, repeat);
+    this.painted = null;
+    if (this.look === 'values' || this.look === 'evidence') {
       this.paintValues();
     }
     this.setEdges(this.edges, false);
@@ -250,14 +289,19 @@ export class Preview {
   // The material of the faces in the look chosen; a model without texture
   // coordinates has no checker to show.
   lookMaterial() {
-    const look = this.look === 'texture' && !this.data?.texCoords ? 'plain' : this.look;
-    return this.materials[look];
+    const look =
+      (this.look === 'texture' && !this.data?.texCoords) ||
+      (this.look === 'evidence' && !this.data?.evidence)
+        ? 'plain'
+        : this.look;
+    return this.materials[look === 'evidence' ? 'values' : look];
   }
 
-  // Shows the model 'plain', by its 'values' or with its 'texture' mapping.
+  // Shows the model 'plain', by its 'values', by the 'evidence' that
+  // decided each value (a model written back) or with its 'texture' mapping.
   setLook(look) {
     this.look = look;
-    if (look === 'values' && !this.painted) {
+    if ((look === 'values' || look === 'evidence') && this.painted !== look) {
       this.paintValues();
     }
     this.eachPiece((piece) => (piece.children[0].material = this.lookMaterial()));
@@ -269,7 +313,7 @@ export class Preview {
   // its own).
   pick(value) {
     this.picked = value;
-    if (this.painted || this.look === 'values') {
+    if (this.painted === 'values' || this.look === 'values') {
       this.paintValues();
     }
     this.showPicked();
@@ -307,10 +351,12 @@ export class Preview {
     this.scene.add(this.through);
   }
 
-  // Gives each corner the colour of its triangle's value (made when the
-  // look by value is first asked for).
+  // Gives each corner the colour of its triangle's value, or in the look by
+  // evidence of what decided it (made when such a look is asked for).
   paintValues() {
-    this.painted = true;
+    const byEvidence = this.look === 'evidence' && this.data.evidence;
+    this.painted = byEvidence ? 'evidence' : 'values';
+    const evidence = kEvidence.map(({ colour }) => new Color(colour));
     const colours = new Map();
     const colourOf = (value) => {
       if (!colours.has(value)) {
@@ -331,8 +377,8 @@ export class Preview {
       const rgb = attribute.array;
       for (let t = 0; t < rgb.length / 9; ++t) {
         const value = values[first + t];
-        let colour = colourOf(value);
-        if (this.picked !== null && value !== this.picked) {
+        let colour = byEvidence ? evidence[this.data.evidence[first + t]] : colourOf(value);
+        if (!byEvidence && this.picked !== null && value !== this.picked) {
           colour = unpicked;
         }
         for (let at = 9 * t; at < 9 * t + 9; at += 3) {
@@ -582,7 +628,7 @@ export class Preview {
   // The drawn triangles' values changed (an edit): the look by value shows
   // them anew.
   valuesChanged() {
-    if (this.painted) {
+    if (this.painted === 'values') {
       this.paintValues();
     }
     this.showPicked();

@@ -3,7 +3,7 @@
 // and in the look "Colour by value" each listed value in its colour with
 // its count, which picks it). The choices stay from one model to the next.
 import { element } from './elements.js';
-import { cssColour, hexValue, kBackFaceColour, valueColour } from './value_colours.js';
+import { cssColour, hexValue, kBackFaceColour, kEvidence, valueColour } from './value_colours.js';
 import { editModel, selectValue, wireValueEditor } from './value_editor.js';
 
 const choices = {
@@ -76,6 +76,10 @@ function showLegend() {
     keys.append(element('li', {}, 'This model has no texture coordinates.'));
   }
   legend.append(keys);
+  if (choices.look === 'evidence' && geometry.evidenceCounts) {
+    legend.append(evidenceLegend());
+    return;
+  }
   if (choices.look !== 'values') {
     return;
   }
@@ -97,6 +101,30 @@ function showLegend() {
   const list = element('ul', { class: 'values', 'aria-label': 'Values of the triangles' });
   legend.append(list);
   showValues(list);
+}
+
+// The look by evidence's legend: each way a value was found, in its colour,
+// with its count of triangles; those in doubt first, standing out.
+function evidenceLegend() {
+  const list = element('ul', { class: 'evidence', 'aria-label': 'How each value was found' });
+  const order = [5, 0, 1, 2, 3, 4, 6];
+  for (const k of order) {
+    const count = geometry.evidenceCounts[k];
+    if (count === 0 && k !== 5) {
+      continue;
+    }
+    const noun = count === 1 ? 'triangle' : 'triangles';
+    const entry = legendEntry(
+      kEvidence[k].colour,
+      `${count.toLocaleString('en')} ${noun} ${count === 0 ? 'in doubt' : kEvidence[k].words}`,
+    );
+    entry.dataset.evidence = kEvidence[k].name;
+    if (k === 5 && count > 0) {
+      entry.classList.add('doubt');
+    }
+    list.append(entry);
+  }
+  return list;
 }
 
 // The legend's entries that typed text finds (all of them when none is
@@ -181,10 +209,23 @@ function showValues(list) {
 
 // Shows `shown` (the geometry the worker made) in `into`, the preview, with
 // the choices made so far.
-export function showInPanel(into, shown, source = null) {
+export function showInPanel(into, shown, source = null, evidence = null) {
   preview = into;
   geometry = shown;
   picked = null;
+  // What decided each drawn triangle's value, for a model written back
+  // with a template; the look by evidence only for such a model.
+  geometry.evidence =
+    evidence && geometry.numbers ? geometry.numbers.map((n) => evidence[n]) : null;
+  geometry.evidenceCounts = evidence
+    ? kEvidence.map((_, k) => evidence.filter((e) => e === k).length)
+    : null;
+  const byEvidence = document.querySelector('input[name="look"][value="evidence"]');
+  byEvidence.disabled = !geometry.evidence;
+  if (!geometry.evidence && choices.look === 'evidence') {
+    choices.look = 'plain';
+    document.querySelector('input[name="look"][value="plain"]').checked = true;
+  }
   preview.look = choices.look;
   preview.edges = choices.edges;
   preview.showGrid = choices.grid;

@@ -60,7 +60,7 @@ export function showInPreview(name, geometry, item = null) {
   // A Tab stop once it shows a model, not while it is empty.
   document.getElementById('preview').tabIndex = 0;
   if (preview) {
-    showInPanel(preview, geometry, item?.source);
+    showInPanel(preview, geometry, item?.source, item?.evidence);
   } else if (makePreview) {
     preparePreview();
     previewMade.then(() => {

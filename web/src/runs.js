@@ -195,8 +195,10 @@ async function runBatch(action, list, filesPromise) {
         const item = addResult(list, { ...result, links }, progress.item);
         items.set(result.name, item);
         const source = previewSource(result, downloads, links, byName);
-        // The files whose values the page can edit.
+        // The files whose values the page can edit, and what decided each
+        // written-back triangle's value.
         item.source = source;
+        item.evidence = result.evidence ?? null;
         if (result.counts && source) {
           // The first model's drawing comes with it; any other is made
           // again when it is asked for, so that only the one shown is kept.

@@ -28,6 +28,20 @@ export function valueColour(value) {
 // A triangle seen from behind, in every look: a colour none of the above is.
 export const kBackFaceColour = 0xe000e0;
 
+// What decided a written-back triangle's value (the run's evidence, by its
+// code), as the look "How each value was found" shows it: the name the
+// report gives it, the legend's words and its colour; a value in doubt in
+// a red that stands out.
+export const kEvidence = [
+  { name: 'same', words: 'as in the template', colour: 0x5a9e5a },
+  { name: 'texture', words: 'by their texture coordinates', colour: 0x3f7fd9 },
+  { name: 'order', words: "by the faces' order", colour: 0x2bb3a8 },
+  { name: 'lyingOn', words: 'split from a template triangle', colour: 0x9a6fd6 },
+  { name: 'nearest', words: 'new: from their nearest template triangle', colour: 0xe0a030 },
+  { name: 'inDoubt', words: 'in doubt: check them', colour: 0xff1f3d },
+  { name: 'none', words: 'no template triangle: 0', colour: 0x8a8f98 },
+];
+
 // A colour as CSS writes it.
 export function cssColour(colour) {
   return `#${colour.toString(16).padStart(6, '0')}`;

@@ -21,6 +21,7 @@ import { inflateSync, zipSync } from 'fflate';
 
 import { unusedName, zipEntryName } from './names.js';
 import { holding, listed, saidOf, withSlashes } from './said.js';
+import { kEvidence } from './value_colours.js';
 
 // The WebAssembly's bytes come deflated (see build.mjs).
 const moduleReady = createPageModule({
@@ -141,7 +142,18 @@ function pageWith(module, files) {
 
 // The buffers a result hands over.
 function buffersOf(result) {
-  return result.downloads.map((d) => d.bytes.buffer);
+  return result.downloads.map((d) => d.bytes.buffer).concat(result.evidence?.buffer ?? []);
+}
+
+// What decided each triangle's value, by its code in kEvidence; null
+// without a template.
+function evidenceOf(report) {
+  const names = report.values?.evidence ?? [];
+  if (!report.templateHeader || names.length === 0) {
+    return null;
+  }
+  const code = new Map(kEvidence.map(({ name }, k) => [name, k]));
+  return Uint8Array.from(names, (name) => code.get(name) ?? kEvidence.length - 1);
 }
 
 // Hands a model's preview over, its arrays transferred; nothing when there
@@ -300,6 +312,7 @@ function writeBack(module, files, post) {
         // Nothing more to say than the notice, when there is one.
         quiet: template ? `Written with ${withSlashes(template)} as the template.` : '',
         downloads,
+        evidence: report.status === 0 ? evidenceOf(report) : null,
         counts: drawable ? countsOf(report) : null,
         // The preview is made from the files written, offered for download.
         header: drawable ? written[0][0] : '',

@@ -25,7 +25,7 @@ import puppeteer from 'puppeteer-core';
 
 import { decodePng } from './png.mjs';
 import { shownText, unusedName, zipEntryName } from '../src/names.js';
-import { valueColour } from '../src/value_colours.js';
+import { kEvidence, valueColour } from '../src/value_colours.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -1088,6 +1088,45 @@ pageTest('the legend lists every value, finds one, and a picked part shows throu
   }),
 );
 
+// A model written back is shown by what decided each value: the cube's
+// own triangles as in the template, a second copy of them (the same
+// texture coordinates) in doubt, in doubt's colour and counted first.
+pageTest('the look by evidence shows how each written-back value was found', () =>
+  withPage(servedUrl, async ({ page }) => {
+    const dir = folder('evidence');
+    make(dir, 'cube', 'cube');
+    run(converter, ['cube.inf'], dir);
+    const lines = fs.readFileSync(path.join(dir, 'cube.obj'), 'utf8').split('\n');
+    const positions = lines.filter((l) => l.startsWith('v '));
+    const moved = positions.map((l) => {
+      const [, x, y, z] = l.split(' ');
+      return `v ${(Number(x) + 5).toFixed(6)} ${y} ${z}`;
+    });
+    const faces = lines
+      .filter((l) => l.startsWith('f '))
+      .map((l) => l.replace(/ (\d+)\//g, (corner, p) => ` ${Number(p) + positions.length}/`));
+    fs.writeFileSync(path.join(dir, 'twice.obj'), [...lines, ...moved, ...faces].join('\n') + '\n');
+    fs.rmSync(path.join(dir, 'cube.obj'));
+    await upload(page, '#obj-files', givenFolder(dir));
+    await page.waitForFunction(() => document.getElementById('preview').dataset.drawn === 'all');
+    await choose(page, 'input[name="look"][value="evidence"]');
+    const legend = await page.$$eval('#preview-legend .evidence li', (items) =>
+      items.map((li) => li.textContent.trim()),
+    );
+    expect(
+      JSON.stringify(legend) ===
+        JSON.stringify(['12 triangles in doubt: check them', '12 triangles as in the template']),
+      `the legend reads ${JSON.stringify(legend)}`,
+    );
+    const doubt = [16, 8, 0].map((shift) => (kEvidence[5].colour >> shift) & 255);
+    const shown = await coloursShown(page, 0.005);
+    expect(
+      shown.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - doubt[k]) <= 2)),
+      `the triangles in doubt do not show: ${JSON.stringify(shown)}`,
+    );
+  }),
+);
+
 // A click on a triangle picks it; a value set on it, and on a legend
 // entry's triangles, undone and redone, comes down in a set whose .tri
 // differs from the given one in exactly those value fields, its other files
@@ -1169,6 +1208,13 @@ pageTest('the texture mapping shows a checker where the model has texture coordi
     const checked = await coloursShown(page, 0.01);
     expect(plain.length === 1, `lit, the sheet shows ${JSON.stringify(plain)}`);
     expect(checked.length === 2, `with its texture mapping, it shows ${JSON.stringify(checked)}`);
+    // The buggy's texture islands are 1/48 wide: the checker follows them,
+    // in two shades on each lit side.
+    const buggy = folder('checker-buggy');
+    make(buggy, 'buggy', 'buggy');
+    await showWithoutGuides(page, givenFolder(buggy), 'buggy.inf');
+    const islands = await coloursShown(page, 0.005);
+    expect(islands.length >= 4, `the buggy's checker shows ${JSON.stringify(islands)}`);
   }),
 );
 
