@@ -75,12 +75,13 @@ function showLegend() {
   if (choices.look === 'texture' && !geometry.texCoords) {
     keys.append(element('li', {}, 'This model has no texture coordinates.'));
   }
-  legend.append(keys);
+  // The look's own entries first, then the keys every look shares.
   if (choices.look === 'evidence' && geometry.evidenceCounts) {
-    legend.append(evidenceLegend());
+    legend.append(evidenceLegend(), keys);
     return;
   }
   if (choices.look !== 'values') {
+    legend.append(keys);
     return;
   }
   if (geometry.legendValues.length > kFilterFrom) {
@@ -99,7 +100,7 @@ function showLegend() {
     legend.append(filter);
   }
   const list = element('ul', { class: 'values', 'aria-label': 'Values of the triangles' });
-  legend.append(list);
+  legend.append(list, keys);
   showValues(list);
 }
 

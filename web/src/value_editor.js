@@ -164,6 +164,7 @@ export async function editModel(shownPreview, shown, source) {
   const tri = source?.files.find(({ name }) => /\.tri$/i.test(name));
   if (!geometry || !tri || !geometry.numbers) {
     section.hidden = true;
+    document.getElementById('picked').hidden = true;
     return;
   }
   const bytes = new Uint8Array(await tri.file.arrayBuffer());
@@ -189,6 +190,7 @@ export async function editModel(shownPreview, shown, source) {
     downloadedAt: 0,
   };
   section.hidden = false;
+  document.getElementById('picked').hidden = false;
   say('value-message', '');
   showPicked();
   showSelection();

@@ -1376,24 +1376,64 @@ pageTest('the views along the axes, the orthographic camera and fit, by button a
 
 // The README's picture of the page: a buggy with its edges, each part in the
 // colour of its value.
-chromiumTest("the README's picture: a buggy's edges and its values' colours", () =>
+chromiumTest(
+  "the README's picture: a buggy's values, a triangle picked, all in view at 1280 x 800",
+  () =>
+    withPage(servedUrl, async ({ page }) => {
+      const dir = folder('picture');
+      make(dir, 'buggy', 'buggy');
+      // A value per part (twelve triangles each) instead of one per triangle.
+      const tri = fs.readFileSync(path.join(dir, 'buggy.tri'));
+      for (let k = 0; k < tri.length / 16; ++k) {
+        tri.writeUInt32LE(0x100 * (Math.floor(k / 12) + 1), 16 * k + 12);
+      }
+      fs.writeFileSync(path.join(dir, 'buggy.tri'), tri);
+      await choose(page, '#show-edges');
+      await choose(page, 'input[name="look"][value="values"]');
+      await page.setViewport({ width: 1280, height: 800 });
+      await showModel(page, givenFolder(dir), 'buggy.inf');
+      await page.waitForFunction(() => document.getElementById('preview').dataset.drawn === 'all');
+      const colours = await coloursShown(page, 0.002);
+      expect(colours.length >= 4, `the buggy shows ${colours.length} colours`);
+      // A triangle of the body picked, in the middle of the preview.
+      const box = await (await page.$('#preview')).boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      await page.waitForFunction(() =>
+        document.getElementById('picked').textContent.includes('corners'),
+      );
+      // The counts, the size, the legend and what was picked beside the
+      // preview, in the window.
+      const outOfView = await page.evaluate(() =>
+        [
+          '#preview',
+          '#preview-counts',
+          '#preview-size',
+          '#preview-legend .values li',
+          '#picked',
+        ].filter((selector) => {
+          const shown = document.querySelector(selector).getBoundingClientRect();
+          return shown.top < 0 || shown.bottom > window.innerHeight;
+        }),
+      );
+      await page.screenshot({ path: path.join(artefacts, 'web-page.png') });
+      expect(outOfView.length === 0, `out of view at 1280 x 800: ${outOfView.join(', ')}`);
+    }),
+);
+
+// On a touch screen the help line speaks of fingers, not of a mouse and
+// keys.
+chromiumTest('a touch screen gets a touch help line', () =>
   withPage(servedUrl, async ({ page }) => {
-    const dir = folder('picture');
-    make(dir, 'buggy', 'buggy');
-    // A value per part (twelve triangles each) instead of one per triangle.
-    const tri = fs.readFileSync(path.join(dir, 'buggy.tri'));
-    for (let k = 0; k < tri.length / 16; ++k) {
-      tri.writeUInt32LE(0x100 * (Math.floor(k / 12) + 1), 16 * k + 12);
-    }
-    fs.writeFileSync(path.join(dir, 'buggy.tri'), tri);
-    await choose(page, '#show-edges');
-    await choose(page, 'input[name="look"][value="values"]');
-    await page.setViewport({ width: 1100, height: 1000 });
-    await showModel(page, givenFolder(dir), 'buggy.inf');
-    await page.waitForFunction(() => document.getElementById('preview').dataset.drawn === 'all');
-    const colours = await coloursShown(page, 0.002);
-    expect(colours.length >= 4, `the buggy shows ${colours.length} colours`);
-    await page.screenshot({ path: path.join(artefacts, 'web-page.png') });
+    await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true });
+    const help = await page.evaluate(() =>
+      Array.from(document.querySelectorAll('#preview-section .hint'))
+        .filter((hint) => hint.getClientRects().length > 0)
+        .map((hint) => hint.textContent.trim().split(/\s+/).slice(0, 4).join(' ')),
+    );
+    expect(
+      JSON.stringify(help) === JSON.stringify(['Drag a finger to']),
+      `the help reads ${JSON.stringify(help)}`,
+    );
   }),
 );
 
