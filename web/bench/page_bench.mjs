@@ -196,7 +196,53 @@ for (const [vertices, rings, segments] of [
       `${waits.length} keys pressed meanwhile, answered within ${longest.toFixed(0)} ms; ` +
       `JS heap ${(heap / 1e6).toFixed(0)} MB (${(heap / objSize).toFixed(2)} times the OBJ file)`,
   );
+  if (vertices === '65,536') {
+    await valuesAtEveryTriangle(page);
+  }
   await page.close();
+}
+
+// The look by value of a model with a value per triangle (the torus's
+// 131,072): how long the page's tasks take when it is chosen (the legend of
+// every value), when a value is typed to find it, and when a triangle is
+// picked, each the longest task from the action until the page is idle.
+async function valuesAtEveryTriangle(page) {
+  await page.evaluate(() => {
+    window.tasks = [];
+    new PerformanceObserver((list) => {
+      for (const task of list.getEntries()) {
+        window.tasks.push(task.duration);
+      }
+    }).observe({ type: 'longtask' });
+  });
+  const longest = async (act) => {
+    await page.evaluate(() => (window.tasks = []));
+    const start = Date.now();
+    await act();
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+    const tasks = await page.evaluate(() => window.tasks);
+    return { ms: Date.now() - start - 300, task: Math.max(0, ...tasks) };
+  };
+  const look = await longest(async () => {
+    await page.click('input[name="look"][value="values"]');
+    await page.waitForSelector('#preview-legend .values li');
+  });
+  const values = await page.evaluate(() => document.getElementById('value-filter') !== null);
+  const typed = await longest(() => page.type('#value-filter', '1ff'));
+  const box = await (await page.$('#preview')).boundingBox();
+  // Left of the middle, on the ring (the torus has a hole in the middle).
+  const picked = await longest(async () => {
+    await page.mouse.click(box.x + box.width * 0.3, box.y + box.height / 2);
+    await page.waitForFunction(() =>
+      document.getElementById('picked').textContent.includes('Triangle'),
+    );
+  });
+  console.log(
+    `bench: the look by value of 131,072 values (a legend with its field: ${values}): shown ` +
+      `in ${look.ms} ms (longest task ${look.task.toFixed(0)} ms); a value typed to find: ` +
+      `longest task ${typed.task.toFixed(0)} ms; a triangle picked in ${picked.ms} ms ` +
+      `(longest task ${picked.task.toFixed(0)} ms)`,
+  );
 }
 // --- A folder of 500 models ------------------------------------------------------
 

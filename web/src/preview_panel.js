@@ -67,6 +67,11 @@ function showLegend() {
   if (!geometry) {
     return;
   }
+  // A picked value that an edit took off every triangle is let go.
+  if (picked !== null && !geometry.legendValues.includes(picked)) {
+    picked = null;
+    preview?.pick(null);
+  }
   const keys = element('ul', { class: 'keys' });
   keys.append(legendEntry(kBackFaceColour, 'Back faces (a triangle seen from behind)'));
   if (choices.axes) {

@@ -1179,6 +1179,15 @@ pageTest('a picked triangle and a value set on a selection come down in the edit
     expect((await text('selection')).endsWith('0x00000007 (7)'), 'undo left the values set');
     await page.click('#redo-value');
     expect((await text('selection')).endsWith('0xFFFFFFFF (4294967295)'), 'redo did not set');
+    // Each value in its own colour after the edits, the one kept among them.
+    const colours = await coloursShown(page, 0.005);
+    for (const value of [0xffffffff, 0x80000001, 0x400]) {
+      const want = [16, 8, 0].map((shift) => (valueColour(value) >> shift) & 255);
+      expect(
+        colours.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2)),
+        `0x${value.toString(16)} is not in its colour: ${JSON.stringify(colours)}`,
+      );
+    }
     await page.click('#download-edited');
     await page.waitForSelector('#edited-downloads a[download="tiles.zip"]');
     const given = Object.fromEntries(files.map((f) => [path.extname(f), fs.readFileSync(f)]));
