@@ -1204,6 +1204,18 @@ pageTest('a picked triangle and a value set on a selection come down in the edit
       want.writeUInt32LE(t === 8 ? 0x80000001 : t === 9 ? 0x400 : 0xffffffff, 16 * t + 12);
     }
     expect(tri.equals(want), 'the edited .tri differs from the given one but in its values');
+    // With an edit not downloaded, Clear asks first, and a No keeps the
+    // results.
+    const asked = [];
+    page.on('dialog', (dialog) => {
+      asked.push(dialog.message());
+      dialog.dismiss();
+    });
+    await setValue('5');
+    await page.click('button.clear[data-list="model-results"]');
+    expect(asked.length === 1, `Clear asked ${JSON.stringify(asked)}`);
+    const kept = await page.$$eval('#model-results > li', (items) => items.length);
+    expect(kept === 1, `after a No, ${kept} results are left`);
   }),
 );
 
