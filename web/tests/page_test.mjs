@@ -919,6 +919,13 @@ async function coloursShown(page, least = 0.002) {
     .sort((a, b) => b.share - a.share);
 }
 
+// Whether the colours shown (coloursShown) hold `colour` (0xRRGGBB), to
+// within the blending of two steps.
+function showsColour(colours, colour) {
+  const want = [16, 8, 0].map((shift) => (colour >> shift) & 255);
+  return colours.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2));
+}
+
 async function showWithoutGuides(page, files, name) {
   await choose(page, '#show-grid', false);
   await choose(page, '#show-axes', false);
@@ -999,10 +1006,9 @@ pageTest("colour by value gives each value a colour, and the legend the model's 
     expect(colours.length === 3, `${colours.length} colours: ${JSON.stringify(colours)}`);
     // Each in its value's own colour, the same in every model and in Blender.
     for (const value of [0x10, 0x20, 0xffffff30]) {
-      const want = [16, 8, 0].map((shift) => (valueColour(value) >> shift) & 255);
       expect(
-        colours.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2)),
-        `0x${value.toString(16)} is not shown in ${want}: ${JSON.stringify(colours)}`,
+        showsColour(colours, valueColour(value)),
+        `0x${value.toString(16)} is not shown in its colour: ${JSON.stringify(colours)}`,
       );
     }
     const legend = await page.$$eval('#preview-legend .values button', (buttons) =>
@@ -1079,10 +1085,9 @@ pageTest('the legend lists every value, finds one, and a picked part shows throu
     await showWithoutGuides(page, parts, 'parts.inf');
     await page.click('button[data-view="front"]');
     await (await page.$('#preview-legend button[data-value="32"]')).click();
-    const want = [16, 8, 0].map((shift) => (valueColour(0x20) >> shift) & 255);
     const shown = await coloursShown(page, 0.005);
     expect(
-      shown.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2)),
+      showsColour(shown, valueColour(0x20)),
       `the picked part behind does not show: ${JSON.stringify(shown)}`,
     );
   }),
@@ -1118,10 +1123,9 @@ pageTest('the look by evidence shows how each written-back value was found', () 
         JSON.stringify(['12 triangles in doubt: check them', '12 triangles as in the template']),
       `the legend reads ${JSON.stringify(legend)}`,
     );
-    const doubt = [16, 8, 0].map((shift) => (kEvidence[5].colour >> shift) & 255);
     const shown = await coloursShown(page, 0.005);
     expect(
-      shown.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - doubt[k]) <= 2)),
+      showsColour(shown, kEvidence[5].colour),
       `the triangles in doubt do not show: ${JSON.stringify(shown)}`,
     );
   }),
@@ -1182,9 +1186,8 @@ pageTest('a picked triangle and a value set on a selection come down in the edit
     // Each value in its own colour after the edits, the one kept among them.
     const colours = await coloursShown(page, 0.005);
     for (const value of [0xffffffff, 0x80000001, 0x400]) {
-      const want = [16, 8, 0].map((shift) => (valueColour(value) >> shift) & 255);
       expect(
-        colours.some(({ rgb }) => rgb.every((c, k) => Math.abs(c - want[k]) <= 2)),
+        showsColour(colours, valueColour(value)),
         `0x${value.toString(16)} is not in its colour: ${JSON.stringify(colours)}`,
       );
     }
