@@ -147,6 +147,27 @@ for program in beetle2obj obj2beetle; do
 done
 echo "release: $deb converts the example"
 
+# The install recipe of doc/DEVELOPING.md, as written, from the first clone
+# into a staging folder: both programs, both manual pages and the documents
+# land, and the installed programs convert the example.
+recipe=$(sed -n '/^### Installing from source/,/^```$/{/^```sh$/,/^```$/p}' "$scratch/first/doc/DEVELOPING.md" |
+  grep '^cmake ')
+[ "$(printf '%s\n' "$recipe" | wc -l)" -eq 3 ] || fail "DEVELOPING.md's install recipe is not three cmake commands"
+staging=$scratch/staging
+(cd "$scratch/first" && while read -ra words; do
+  for k in "${!words[@]}"; do
+    [ "${words[k]}" != /usr/local ] || words[k]=$staging
+  done
+  "${words[@]}" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; exit 1; }
+done <<<"$recipe") || fail "the install recipe failed"
+installed=$(cd "$staging" && find . -type f | sort | tr '\n' ' ')
+[ "$installed" = "./bin/beetle2obj ./bin/obj2beetle ./share/doc/beetle2obj/LICENSE ./share/doc/beetle2obj/README.md ./share/man/man1/beetle2obj.1 ./share/man/man1/obj2beetle.1 " ] ||
+  fail "the install recipe installs $installed"
+mkdir -p "$staging/example"
+cp "$scratch/first/example/"cube.* "$staging/example/"
+convert_example "$staging" "$staging/bin/beetle2obj" "$staging/bin/obj2beetle"
+echo "release: the install recipe puts both programs, both manual pages and the documents in place"
+
 source scripts/wine-prefix.sh
 trap 'wineserver -k || true; rm -rf "$scratch"' EXIT
 for arch in x86 x64; do
