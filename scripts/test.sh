@@ -84,7 +84,8 @@ run_ctest() {
   grep -E 'tests passed' "$dir/ctest.log"
   if [ ! -x "$dir/tests/reader_tests" ]; then
     echo "test: SKIPPED the OBJ reader tests: assimp or tinyobjloader is missing"
-  elif grep -q 'blender is not installed' "$dir/ctest.log"; then
+  elif ! blender --version >/dev/null 2>&1; then
+    # The tests' own condition: they skip where `blender --version` fails.
     echo "test: SKIPPED the Blender checks: blender is missing"
   fi
 }
