@@ -5,7 +5,12 @@
 // 24 bits of significand, and far inside a double's exponents), so an
 // orientation is a sum of six exact products, whose sign is found exactly,
 // by adding them up without rounding (an expansion of doubles) whenever the
-// plain sum in doubles is too near zero to trust.
+// plain sum in doubles is too near zero to trust: the adaptive exact sums
+// of Shewchuk, "Adaptive precision floating-point arithmetic and fast
+// robust geometric predicates", Discrete & Computational Geometry 18(3),
+// 1997 (its Two-Sum and expansion growth, here only a sum's sign). The
+// expansion's invariant: its components do not overlap and grow in size,
+// so that its sign is its largest component's.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "obj/polygon_triangulation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 #include <numeric>
 #include <set>
@@ -346,5 +347,8 @@ bool triangulateRegion(const SweepEdges& edges, std::vector<std::uint32_t>& tria
       }
     }
   }
+  // A triangle for each corner but two, and two more for each hole (for
+  // one loop: n - 2).
+  assert(!edges.oneLoop() || triangles.size() - start == 3 * (n - 2));
   return true;
 }

@@ -1,7 +1,12 @@
 // Triangles that cover a simple polygon exactly, in n log n steps for n
 // corners, whatever its shape: a sweep cuts it, by diagonals, into pieces
 // that no line of the sweep crosses twice (monotone pieces), and each piece
-// is cut into triangles in one pass down its two sides. Every decision is
+// is cut into triangles in one pass down its two sides. (The method of
+// Garey, Johnson, Preparata and Tarjan, "Triangulating a simple polygon",
+// Information Processing Letters 7(4), 1978, as de Berg, Cheong, van
+// Kreveld and Overmars give it in "Computational Geometry", chapter 3.)
+// Invariant: a region of n corners and h holes in all becomes n + 2 h - 2
+// triangles per outline; a simple polygon n - 2. Every decision is
 // an exact orientation of the corners' own coordinates, so a corner on the
 // line of its neighbours, or on the line of any others, is no problem.
 #pragma once

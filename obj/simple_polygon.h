@@ -1,6 +1,10 @@
 // Whether a polygon is simple: its edges meet only where neighbours share
 // their corner, no two corners are one point, and no edge doubles back over
-// the one before it. In n log n steps for n corners, exactly.
+// the one before it. In n log n steps for n corners, exactly: a sweep that
+// tests only the edges that become neighbours in its order (Shamos and
+// Hoey, "Geometric intersection problems", FOCS 1976). Invariant of the
+// sweep: the edges it holds are in their order along its line, none
+// crossing another, up to the first place where two meet.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,7 @@ class SweepEdges {
       : corners_(corners), next_(std::move(next)), previous_(std::move(previous)) {}
 
   std::size_t size() const { return corners_.size(); }
+  bool oneLoop() const { return next_.empty(); }
   const PlanePoint& corner(std::uint32_t k) const { return corners_[k]; }
   std::uint32_t next(std::uint32_t k) const {
     return !next_.empty() ? next_[k] : k + 1 == corners_.size() ? 0 : k + 1;

@@ -141,7 +141,9 @@ bool moveOffEdge(std::vector<PlanePoint>& moved, std::uint32_t k, std::uint32_t 
 }
 
 // Where the corners' moves turned a triangle, which is right on the moved
-// corners, the other way on the corners as they are (a moved corner lay a
+// corners, the other way on the corners as they are (edge flips, as in
+// Lawson, "Software for C1 surface interpolation", 1977, here to right
+// the triangles' turns rather than their angles) (a moved corner lay a
 // rounding's width past the line of the triangle's other two), the diagonal
 // opposite that corner is flipped: the triangle and the one across it, a
 // quadrilateral, are cut along its other diagonal instead, which keeps what

@@ -33,7 +33,8 @@ double squaredToSegment(const double p[3], const double a[3], const double b[3])
 
 // The squared distance from p to the triangle abc: to the nearest point of
 // its face, edges or corners, found by the region of the triangle's plane
-// that p lies over.
+// that p lies over (Ericson, "Real-Time Collision Detection", 2005,
+// section 5.1.5).
 double squaredToTriangle(const double p[3], const double* a, const double* b, const double* c) {
   const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
   const double ac[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};

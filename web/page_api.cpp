@@ -179,9 +179,10 @@ struct DrawnCorners {
 };
 
 // The part of each vertex: the vertices that triangles join, through the
-// corners they share, are one part, named by one of its vertices
-// (union-find over the triangles' corners, with path halving). Corners past
-// the vertices are left out.
+// corners they share, are one part, named by its lowest vertex (union-find
+// over the triangles' corners, Tarjan, "Efficiency of a good but not linear
+// set union algorithm", JACM 22(2), 1975, with path halving; a root is
+// always the lowest of its set). Corners past the vertices are left out.
 std::vector<std::uint32_t> partsOf(const Mesh& mesh) {
   std::vector<std::uint32_t> parent(mesh.vertexCount);
   for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
