@@ -182,6 +182,108 @@ void NearestTriangle::build(std::size_t at, std::size_t first, std::size_t last,
   build(children + 1, middle, last, centres);
 }
 
+struct NearestTriangle::Nearest {
+  const double* point;
+  const double* facing;
+  double enough;
+  double best = std::numeric_limits<double>::infinity();  // counted as farther when facing against
+  double bestTrue = best;                                 // the distance it has
+  std::uint32_t found = 0;
+};
+
+// Nodes still to look into, the nearest box first; of boxes equally near
+// (as all boxes that hold the point are), the one whose triangles' centres
+// lie around the point most nearly, by the middle of their box, then the
+// one with the lowest number.
+struct NearestTriangle::Pending {
+  double box;
+  double centres;
+  std::uint32_t lowestNumber;
+  std::uint32_t node;
+  bool operator<(const Pending& other) const {  // later in the queue
+    if (box != other.box) {
+      return box > other.box;
+    }
+    if (centres != other.centres) {
+      return centres > other.centres;
+    }
+    return lowestNumber > other.lowestNumber;
+  }
+};
+
+NearestTriangle::Pending NearestTriangle::pendingOf(const Nearest& nearest,
+                                                    std::uint32_t at) const {
+  const Node& node = nodes_[at];
+  double middle = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double d = nearest.point[axis] - node.centresMiddle[axis];
+    middle += d * d;
+  }
+  return Pending{squaredToBox(nearest.point, node.low, node.high), middle, node.lowestNumber, at};
+}
+
+void NearestTriangle::searchLeaf(Nearest& nearest, std::size_t first, std::size_t count) const {
+  for (std::size_t k = first; k < first + count; ++k) {
+    const std::uint32_t t = order_[k];
+    double c[9];
+    cornersOf(t, c);
+    const double plain = squaredToTriangle(nearest.point, c, c + 3, c + 6);
+    double d = plain;
+    if (nearest.facing != nullptr && facesAgainst(c, nearest.facing)) {
+      d = (std::sqrt(plain) + 2 * nearest.enough) * (std::sqrt(plain) + 2 * nearest.enough);
+    }
+    if (d < nearest.best || (d == nearest.best && t < nearest.found)) {
+      nearest.best = d;
+      nearest.bestTrue = plain;
+      nearest.found = t;
+    }
+  }
+}
+
+void NearestTriangle::descend(Nearest& nearest, Queue* waiting) const {
+  std::uint32_t at = 0;
+  while (nodes_[at].count == 0) {
+    const Pending left = pendingOf(nearest, nodes_[at].first);
+    const Pending right = pendingOf(nearest, nodes_[at].first + 1);
+    const bool leftFirst = right < left;
+    if (waiting != nullptr) {
+      waiting->push(leftFirst ? right : left);
+    }
+    at = leftFirst ? left.node : right.node;
+  }
+  searchLeaf(nearest, nodes_[at].first, nodes_[at].count);
+}
+
+std::size_t NearestTriangle::browse(Nearest& nearest, Queue& waiting, std::size_t most,
+                                    bool& cut) const {
+  const double near = nearest.enough * nearest.enough;
+  std::size_t taken = 0;
+  for (; !waiting.empty() && !(nearest.best <= near); ++taken) {
+    if (taken == most) {
+      cut = true;
+      break;
+    }
+    const Pending next = waiting.top();
+    waiting.pop();
+    // No box left is nearer than the best so far: none holds a nearer
+    // triangle. One as near may hold an equally near one of a lower number.
+    if (next.box > nearest.best) {
+      break;
+    }
+    if (next.box == nearest.best && next.lowestNumber > nearest.found) {
+      continue;
+    }
+    const Node& node = nodes_[next.node];
+    if (node.count == 0) {
+      waiting.push(pendingOf(nearest, node.first));
+      waiting.push(pendingOf(nearest, node.first + 1));
+    } else {
+      searchLeaf(nearest, node.first, node.count);
+    }
+  }
+  return taken;
+}
+
 bool NearestTriangle::find(const double point[3], const double* facing, double enough,
                            std::size_t& triangle, double& distance, SearchBudget& budget,
                            bool& cut) const {
@@ -189,108 +291,25 @@ bool NearestTriangle::find(const double point[3], const double* facing, double e
   if (order_.empty() || !std::all_of(point, point + 3, [](double x) { return std::isfinite(x); })) {
     return false;
   }
-  // Nodes still to look into, the nearest box first; of boxes equally near
-  // (as all boxes that hold the point are), the one whose triangles' centres
-  // lie around the point most nearly, by the middle of their box, then the
-  // one with the lowest number.
-  struct Pending {
-    double box;
-    double centres;
-    std::uint32_t lowestNumber;
-    std::uint32_t node;
-    bool operator<(const Pending& other) const {  // later in the queue
-      if (box != other.box) {
-        return box > other.box;
-      }
-      if (centres != other.centres) {
-        return centres > other.centres;
-      }
-      return lowestNumber > other.lowestNumber;
-    }
-  };
-  const auto pending = [&](std::uint32_t at) {
-    const Node& node = nodes_[at];
-    double middle = 0;
-    for (int axis = 0; axis < 3; ++axis) {
-      const double d = point[axis] - node.centresMiddle[axis];
-      middle += d * d;
-    }
-    return Pending{squaredToBox(point, node.low, node.high), middle, node.lowestNumber, at};
-  };
-  double best = std::numeric_limits<double>::infinity();  // counted as farther when facing against
-  double bestTrue = best;                                 // the distance it has
-  std::uint32_t found = 0;
-  const auto search = [&](std::size_t first, std::size_t count) {
-    for (std::size_t k = first; k < first + count; ++k) {
-      const std::uint32_t t = order_[k];
-      double c[9];
-      cornersOf(t, c);
-      const double plain = squaredToTriangle(point, c, c + 3, c + 6);
-      double d = plain;
-      if (facing != nullptr && facesAgainst(c, facing)) {
-        d = (std::sqrt(plain) + 2 * enough) * (std::sqrt(plain) + 2 * enough);
-      }
-      if (d < best || (d == best && t < found)) {
-        best = d;
-        bestTrue = plain;
-        found = t;
-      }
-    }
-  };
+  Nearest nearest{point, facing, enough};
   if (nodes_.empty()) {
-    search(0, order_.size());
-    triangle = found;
-    distance = std::sqrt(bestTrue);
+    searchLeaf(nearest, 0, order_.size());
+    triangle = nearest.found;
+    distance = std::sqrt(nearest.bestTrue);
     return true;
   }
-  // First straight down to the leaf that comes first, for a best so far;
-  // the nodes passed by wait in the queue, unless the budget is spent.
-  std::priority_queue<Pending> queue;
+  // A nearest so far first; the nodes passed by on the way wait in the
+  // queue, unless the budget is spent.
+  Queue waiting;
   const bool spent = budget.nodes == 0;
-  std::uint32_t at = 0;
-  while (nodes_[at].count == 0) {
-    const Pending left = pending(nodes_[at].first);
-    const Pending right = pending(nodes_[at].first + 1);
-    const bool leftFirst = right < left;
-    if (!spent) {
-      queue.push(leftFirst ? right : left);
-    }
-    at = leftFirst ? left.node : right.node;
-  }
-  search(nodes_[at].first, nodes_[at].count);
+  descend(nearest, spent ? nullptr : &waiting);
   cut = spent;
-  const double near = enough * enough;
-  const std::size_t most = std::min(kNodeBudget, budget.nodes);
-  std::size_t taken = 0;
-  for (; !queue.empty() && !(best <= near); ++taken) {
-    if (taken == most) {
-      cut = true;
-      break;
-    }
-    const Pending next = queue.top();
-    queue.pop();
-    // No box left is nearer than the best so far: none holds a nearer
-    // triangle. One as near may hold an equally near one of a lower number.
-    if (next.box > best) {
-      break;
-    }
-    if (next.box == best && next.lowestNumber > found) {
-      continue;
-    }
-    const Node& node = nodes_[next.node];
-    if (node.count == 0) {
-      queue.push(pending(node.first));
-      queue.push(pending(node.first + 1));
-    } else {
-      search(node.first, node.count);
-    }
-  }
-  budget.nodes -= taken;
-  if (!(best < std::numeric_limits<double>::infinity())) {
+  budget.nodes -= browse(nearest, waiting, std::min(kNodeBudget, budget.nodes), cut);
+  if (!(nearest.best < std::numeric_limits<double>::infinity())) {
     return false;
   }
-  triangle = found;
-  distance = std::sqrt(bestTrue);
+  triangle = nearest.found;
+  distance = std::sqrt(nearest.bestTrue);
   return true;
 }
 

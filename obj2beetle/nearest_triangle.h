@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <queue>
 #include <vector>
 
 // The nodes the searches of a run may still take.
@@ -78,6 +79,24 @@ class NearestTriangle {
 
   // The corners of triangle t (numbered as above): x, y, z of each.
   void cornersOf(std::uint32_t t, double c[9]) const;
+
+  // One search of find: its point, and the nearest triangle so far.
+  struct Nearest;
+  // A node waiting to be looked into, and the queue of them, nearest first.
+  struct Pending;
+  using Queue = std::priority_queue<Pending, std::vector<Pending>>;
+
+  // The node nodes_[at] as it waits, seen from the search's point.
+  Pending pendingOf(const Nearest& nearest, std::uint32_t at) const;
+  // Looks at order_[first] to order_[first + count - 1] for a nearer one.
+  void searchLeaf(Nearest& nearest, std::size_t first, std::size_t count) const;
+  // Straight down to the leaf that comes first, for a nearest so far, the
+  // nodes passed by put in `waiting` (unless it is null).
+  void descend(Nearest& nearest, Queue* waiting) const;
+  // The nodes that wait, nearest first, until none can hold a nearer
+  // triangle, one is near `enough`, or `most` were looked into (then `cut`
+  // is set): how many were.
+  std::size_t browse(Nearest& nearest, Queue& waiting, std::size_t most, bool& cut) const;
 
   const float* points_;
   int dimensions_;
