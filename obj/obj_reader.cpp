@@ -355,6 +355,41 @@ ObjError notObjText(std::string_view bytes) {
   return error;
 }
 
+namespace {
+
+// A line of the text: its characters before its line break, and where the
+// next line begins (after LF, CR LF or a lone CR).
+struct TextLine {
+  const char* begin;
+  const char* end;
+  const char* next;
+};
+
+TextLine lineAt(const char* at, const char* end) {
+  const char* lineEnd = at;
+  while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r') {
+    ++lineEnd;
+  }
+  const char* next = lineEnd;
+  if (next != end) {
+    next += *next == '\r' && next + 1 != end && next[1] == '\n' ? 2 : 1;
+  }
+  return {at, lineEnd, next};
+}
+
+// Where a line's statement ends: at the '#' that begins a comment, which
+// runs to the end of the line (a '#' in a number as old Windows programs
+// print NaN and infinity, "-1.#IND00", begins none), or at the line's end.
+const char* statementEnd(const TextLine& line) {
+  const char* stop = line.begin;
+  while (stop != line.end && (*stop != '#' || isWindowsSpecialHash(line.begin, stop, line.end))) {
+    ++stop;
+  }
+  return stop;
+}
+
+}  // namespace
+
 bool readObj(const std::string& text, ObjData& data, ObjError& error) {
   error = notObjText(text);
   if (!error.what.empty()) {
@@ -372,22 +407,11 @@ bool readObj(const std::string& text, ObjData& data, ObjError& error) {
   std::size_t joinedLine = 0;
   std::size_t line = 1;
   for (; at < end; ++line) {
-    const char* lineEnd = at;
-    while (lineEnd != end && *lineEnd != '\n' && *lineEnd != '\r') {
-      ++lineEnd;
-    }
-    const char* next = lineEnd;
-    if (next != end) {  // LF, CR LF or a lone CR
-      next += *next == '\r' && next + 1 != end && next[1] == '\n' ? 2 : 1;
-    }
-    // A comment runs to the end of the line, and a '\' at its end is part
-    // of it; a '#' in a number as old Windows programs print NaN and
-    // infinity ("-1.#IND00") starts none.
-    const char* stop = at;
-    while (stop != lineEnd && (*stop != '#' || isWindowsSpecialHash(at, stop, lineEnd))) {
-      ++stop;
-    }
-    if (stop == lineEnd && stop != at && stop[-1] == '\\') {
+    const TextLine here = lineAt(at, end);
+    const char* const next = here.next;
+    // A '\' at the end of a comment is part of it.
+    const char* stop = statementEnd(here);
+    if (stop == here.end && stop != at && stop[-1] == '\\') {
       if (joinedLine == 0) {
         joinedLine = line;
       }
