@@ -258,144 +258,178 @@ bool separateSectors(const std::vector<PlanePoint>& kept, const std::vector<std:
   return true;
 }
 
-}  // namespace
+// The region a weakly simple face bounds, made of its loops with area (see
+// the header): their corners one after the other, each with its face
+// corner and its neighbours round its loop, and the sectors where loops
+// touch.
+class Region {
+ public:
+  Region(const std::vector<PlanePoint>& corners, const std::vector<std::uint32_t>& point)
+      : corners_(corners),
+        point_(point),
+        taken_(corners.size(), 0),
+        movedOffEdge_(corners.size(), false) {}
 
-bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
-                             std::vector<std::uint32_t>& triangles) {
-  const std::size_t n = corners.size();
-  const std::vector<std::uint32_t> point = pointNumbers(corners);
-  const Loops loops = loopsOf(point);
-  // The loops with area, their corners one after the other.
-  std::vector<PlanePoint> kept;
-  std::vector<std::uint32_t> original;
-  std::vector<std::uint32_t> next;
-  std::vector<std::uint32_t> previous;
+  // Keeps the loops with area; false when a loop shares all its points with
+  // others (the boundary goes round its corners again), or none has area.
+  bool keepLoops(const Loops& loops);
+  // Where loops touch (a part meeting another at a corner, a hole touching
+  // its outline), the region round the point falls into sectors, each
+  // between an edge that leaves the point and, turning counter-clockwise,
+  // the next edge, which must come into it. Each sector is a corner of its
+  // own: its edges are linked (and its point moved a little into it before
+  // a sweep, so that no two corners are one point). False when the edges
+  // round a point do not take turns.
+  bool separateSectors();
+  bool touches() const { return !sectors_.empty(); }
+  // Appends the region's triangles, as face corners, on the corners moved
+  // by `steps` of the floats' steps into their sectors; false, having
+  // appended nothing, when they do not cover the face as it is.
+  bool coveredWith(double steps, std::vector<std::uint32_t>& triangles);
+
+ private:
+  // The corners moved into their sectors, and then off the edges they lie
+  // on as the region's sweep finds them; false when one cannot be.
+  bool moveApart(double steps, std::vector<PlanePoint>& moved);
+  // Whether a triangle, on the corners as they are, turns left, or has no
+  // area at a point where loops touch or a corner lies on an edge.
+  bool right(const std::uint32_t* c) const;
+
+  const std::vector<PlanePoint>& corners_;
+  const std::vector<std::uint32_t>& point_;
+  std::vector<std::uint32_t> taken_;  // by point: by how many kept loops
+  std::vector<PlanePoint> kept_;
+  std::vector<std::uint32_t> original_;  // each kept corner's face corner
+  std::vector<std::uint32_t> next_;
+  std::vector<std::uint32_t> previous_;
+  std::vector<Sector> sectors_;
+  std::vector<bool> movedOffEdge_;  // by the face's corner
+};
+
+bool Region::keepLoops(const Loops& loops) {
   std::vector<PlanePoint> loop;
-  // The loops of a boundary that goes round its corners again and again
-  // share all their points: refused at once, before anything costs more.
-  std::vector<std::uint32_t> taken(n, 0);  // by point: by how many kept loops
   for (std::size_t l = 0; l + 1 < loops.start.size(); ++l) {
     const std::uint32_t* corner = &loops.corner[loops.start[l]];
     const std::uint32_t count = loops.start[l + 1] - loops.start[l];
     loop.clear();
     for (std::uint32_t k = 0; k < count; ++k) {
-      loop.push_back(corners[corner[k]]);
+      loop.push_back(corners_[corner[k]]);
     }
     if (count < 3 || areaSign(loop.data(), loop.size()) == 0) {
       continue;
     }
     std::uint32_t shared = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
-      shared += taken[point[corner[k]]]++ != 0 ? 1 : 0;
+      shared += taken_[point_[corner[k]]]++ != 0 ? 1 : 0;
     }
-    // A loop that shares all its points with others goes round them again.
+    // Refused at once, before anything costs more.
     if (shared == count) {
       return false;
     }
-    const auto first = static_cast<std::uint32_t>(kept.size());
+    const auto first = static_cast<std::uint32_t>(kept_.size());
     for (std::uint32_t k = 0; k < count; ++k) {
-      kept.push_back(loop[k]);
-      original.push_back(corner[k]);
-      next.push_back(first + (k + 1) % count);
-      previous.push_back(first + (k + count - 1) % count);
+      kept_.push_back(loop[k]);
+      original_.push_back(corner[k]);
+      next_.push_back(first + (k + 1) % count);
+      previous_.push_back(first + (k + count - 1) % count);
     }
   }
-  if (kept.empty()) {
-    return false;
-  }
-  // Where loops touch (a part meeting another at a corner, a hole touching
-  // its outline), the region round the point falls into sectors, each
-  // between an edge that leaves the point and, turning counter-clockwise,
-  // the next edge, which must come into it. Each sector is a corner of its
-  // own: its edges are linked, and its point moved a little into it, so
-  // that no two corners are one point. The triangles are checked on the
-  // corners as they are after.
-  std::vector<Sector> sectors;
-  {
-    std::vector<std::vector<std::uint32_t>> visitsAt;  // the kept corners at each shared point
-    std::vector<std::uint32_t> slot(n, kNone);         // by point
-    for (std::uint32_t k = 0; k < kept.size(); ++k) {
-      const std::uint32_t p = point[original[k]];
-      if (taken[p] < 2) {
-        continue;
-      }
-      if (slot[p] == kNone) {
-        slot[p] = static_cast<std::uint32_t>(visitsAt.size());
-        visitsAt.emplace_back();
-      }
-      visitsAt[slot[p]].push_back(k);
+  return !kept_.empty();
+}
+
+bool Region::separateSectors() {
+  std::vector<std::vector<std::uint32_t>> visitsAt;         // the kept corners at each shared point
+  std::vector<std::uint32_t> slot(corners_.size(), kNone);  // by point
+  for (std::uint32_t k = 0; k < kept_.size(); ++k) {
+    const std::uint32_t p = point_[original_[k]];
+    if (taken_[p] < 2) {
+      continue;
     }
-    for (const std::vector<std::uint32_t>& visits : visitsAt) {
-      if (!separateSectors(kept, visits, next, previous, sectors)) {
-        return false;
-      }
+    if (slot[p] == kNone) {
+      slot[p] = static_cast<std::uint32_t>(visitsAt.size());
+      visitsAt.emplace_back();
+    }
+    visitsAt[slot[p]].push_back(k);
+  }
+  for (const std::vector<std::uint32_t>& visits : visitsAt) {
+    if (!::separateSectors(kept_, visits, next_, previous_, sectors_)) {
+      return false;
     }
   }
-  const std::size_t start = triangles.size();
+  return true;
+}
+
+bool Region::moveApart(double steps, std::vector<PlanePoint>& moved) {
+  const std::size_t n = corners_.size();
   // Corners that lie on an edge (a corner of one part touching another
   // part's side, a hole's corner touching its outline's side) are found by
   // the sweep that checks the region, one at a time, each moved off the
   // edge to where its own edges go; every sweep costs as much as the
   // first, so a face may have only so many (more in a small face).
   const std::size_t mostOnEdges = std::min<std::size_t>(64, 1 + (std::size_t{1} << 16) / n);
-  // So many flips, each a search through the triangles, for a triangle the
-  // moves turned (see flipUntilRight).
-  const std::size_t mostFlips = std::min<std::size_t>(64, 1 + (std::size_t{1} << 16) / n);
-  std::vector<bool> movedOffEdge(n, false);  // by the face's corner
-  // A move of a few of the floats' steps, or more where rounded corners lie
-  // so near a line that it turned one of them the other way.
-  const auto coveredWith = [&](double steps) {
-    std::vector<PlanePoint> moved = kept;
-    for (const Sector& sector : sectors) {
-      moved[sector.corner] =
-          intoSector(kept[sector.out], kept[sector.corner], kept[sector.in], steps);
+  moved = kept_;
+  for (const Sector& sector : sectors_) {
+    moved[sector.corner] =
+        intoSector(kept_[sector.out], kept_[sector.corner], kept_[sector.in], steps);
+  }
+  const SweepEdges region(moved, next_, previous_);
+  std::fill(movedOffEdge_.begin(), movedOffEdge_.end(), false);
+  for (std::size_t onEdges = 0;; ++onEdges) {
+    CornerOnEdge onEdge;
+    if (boundRegion(region, &onEdge)) {
+      return true;
     }
-    const SweepEdges region(moved, next, previous);
-    std::fill(movedOffEdge.begin(), movedOffEdge.end(), false);
-    for (std::size_t onEdges = 0;; ++onEdges) {
-      CornerOnEdge onEdge;
-      if (boundRegion(region, &onEdge)) {
-        break;
-      }
-      const std::uint32_t k = onEdge.corner;
-      if (!onEdge.found || onEdges == mostOnEdges ||
-          !moveOffEdge(moved, k, onEdge.edge, next[onEdge.edge], previous[k], next[k])) {
-        return false;
-      }
-      movedOffEdge[original[k]] = true;
-    }
-    if (!triangulateRegion(region, triangles)) {
-      triangles.resize(start);
+    const std::uint32_t k = onEdge.corner;
+    if (!onEdge.found || onEdges == mostOnEdges ||
+        !moveOffEdge(moved, k, onEdge.edge, next_[onEdge.edge], previous_[k], next_[k])) {
       return false;
     }
-    if ((triangles.size() - start) / 3 > n - 2) {
-      triangles.resize(start);
-      return false;
-    }
-    for (std::size_t k = start; k < triangles.size(); ++k) {
-      triangles[k] = original[triangles[k]];
-    }
-    // On the corners as they are, each triangle must turn left, or have no
-    // area at a point where loops touch or a corner lies on an edge (its
-    // corner there was moved). Then every point of the plane is inside as
-    // many of them as the boundary winds round it (each adds its turn's
-    // sign), once or not at all: they cover the region as it is.
-    const auto right = [&](const std::uint32_t* c) {
-      const int turn = orientation(corners[c[0]], corners[c[1]], corners[c[2]]);
-      const auto touching = [&](std::uint32_t k) { return taken[point[k]] > 1 || movedOffEdge[k]; };
-      return turn > 0 || (turn == 0 && (touching(c[0]) || touching(c[1]) || touching(c[2])));
-    };
-    if (!flipUntilRight(triangles, start, mostFlips, right)) {
-      triangles.resize(start);
-      return false;
-    }
-    return true;
-  };
-  if (!coveredWith(1) && (sectors.empty() || (!coveredWith(4) && !coveredWith(64)))) {
+    movedOffEdge_[original_[k]] = true;
+  }
+}
+
+bool Region::right(const std::uint32_t* c) const {
+  const int turn = orientation(corners_[c[0]], corners_[c[1]], corners_[c[2]]);
+  const auto touching = [&](std::uint32_t k) { return taken_[point_[k]] > 1 || movedOffEdge_[k]; };
+  return turn > 0 || (turn == 0 && (touching(c[0]) || touching(c[1]) || touching(c[2])));
+}
+
+bool Region::coveredWith(double steps, std::vector<std::uint32_t>& triangles) {
+  const std::size_t n = corners_.size();
+  const std::size_t start = triangles.size();
+  std::vector<PlanePoint> moved;
+  if (!moveApart(steps, moved)) {
     return false;
   }
-  const std::size_t made = (triangles.size() - start) / 3;
-  // The rest join where the boundary met itself: two corners at one point.
+  const SweepEdges region(moved, next_, previous_);
+  if (!triangulateRegion(region, triangles) || (triangles.size() - start) / 3 > n - 2) {
+    triangles.resize(start);
+    return false;
+  }
+  for (std::size_t k = start; k < triangles.size(); ++k) {
+    triangles[k] = original_[triangles[k]];
+  }
+  // On the corners as they are, each triangle must be right. Then every
+  // point of the plane is inside as many of them as the boundary winds
+  // round it (each adds its turn's sign), once or not at all: they cover
+  // the region as it is. So many flips, each a search through the
+  // triangles, for a triangle the moves turned (see flipUntilRight).
+  const std::size_t mostFlips = std::min<std::size_t>(64, 1 + (std::size_t{1} << 16) / n);
+  if (!flipUntilRight(triangles, start, mostFlips,
+                      [this](const std::uint32_t* c) { return right(c); })) {
+    triangles.resize(start);
+    return false;
+  }
+  return true;
+}
+
+// The triangles of no area that join where the boundary met itself, after
+// the `made` ones that cover the region, up to n - 2 in all: each with the
+// two corners of the first point the boundary comes back to. False when it
+// comes back to none.
+bool joinWhereItMet(const std::vector<std::uint32_t>& point, std::size_t made,
+                    std::vector<std::uint32_t>& triangles) {
+  const std::size_t n = point.size();
   std::uint32_t a = kNone;
   std::uint32_t b = kNone;
   std::vector<std::uint32_t> firstAt(n, kNone);  // by point: its first corner
@@ -412,6 +446,31 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
   const std::uint32_t third = a + 1 == b ? (b + 1) % static_cast<std::uint32_t>(n) : a + 1;
   for (std::size_t k = made; k < n - 2; ++k) {
     triangles.insert(triangles.end(), {a, b, third});
+  }
+  return true;
+}
+
+}  // namespace
+
+bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
+                             std::vector<std::uint32_t>& triangles) {
+  const std::vector<std::uint32_t> point = pointNumbers(corners);
+  Region region(corners, point);
+  if (!region.keepLoops(loopsOf(point)) || !region.separateSectors()) {
+    return false;
+  }
+  // A move of a few of the floats' steps, or more where rounded corners lie
+  // so near a line that it turned one of them the other way.
+  const std::size_t start = triangles.size();
+  if (!region.coveredWith(1, triangles) &&
+      (!region.touches() ||
+       (!region.coveredWith(4, triangles) && !region.coveredWith(64, triangles)))) {
+    return false;
+  }
+  const std::size_t made = (triangles.size() - start) / 3;
+  if (!joinWhereItMet(point, made, triangles)) {
+    triangles.resize(start);
+    return false;
   }
   return true;
 }
