@@ -27,7 +27,7 @@ void convert(int argc, const char* const argv[], Io& io, const ChooseFile& choos
   }
   io.report.vertexCount = mesh.vertexCount;
   io.report.faceCount = mesh.faceCount;
-  io.report.drawable = mesh.positions && mesh.positionIndices && mesh.faceCount != 0;
+  io.report.drawable = mesh.drawable();
 
   // The output replaces none of the four files it was made from, whatever
   // name leads to it (a link, another spelling of the path).

@@ -57,4 +57,8 @@ struct Mesh {
 
   // Writes the mesh as a Wavefront OBJ file at `path` (see obj/obj_writer.cpp).
   void writeObj(Io& io, const std::string& path) const;
+
+  // Whether there is a model to draw: positions and triangles that use
+  // them (the one rule of both programs' reports and the page's preview).
+  bool drawable() const { return positions && positionIndices && faceCount != 0; }
 };

@@ -107,7 +107,8 @@ class Report {
   std::size_t fannedFaces = 0;       // faces that had to be fanned
   std::size_t firstFannedLine = 0;   // the line of the first of them
   // The model the run read (the set, or the OBJ file), once it was read:
-  // its counts, and whether it has positions and triangles to be drawn.
+  // its counts, and whether it has positions and triangles to be drawn
+  // (Mesh::drawable).
   std::uint32_t vertexCount = 0;
   std::uint32_t faceCount = 0;
   bool drawable = false;

@@ -406,7 +406,7 @@ bool convert(Io& io, const std::string& model, const std::string& header,
   }
   io.report.vertexCount = mesh.vertexCount;
   io.report.faceCount = mesh.faceCount;
-  io.report.drawable = mesh.vertexCount != 0 && mesh.faceCount != 0;
+  io.report.drawable = mesh.drawable();
   // What the run says goes out once all four files are written.
   std::vector<Message> notes;
   if (withTemplate && !applyTemplateValues(io, from, model, mesh, triangleLines, notes)) {

@@ -357,8 +357,7 @@ class Page {
     Report report(quiet);
     Io io{files_, report};
     Mesh mesh;
-    if (!openModel(io, header, mesh) || !mesh.positions || !mesh.positionIndices ||
-        mesh.faceCount == 0) {
+    if (!openModel(io, header, mesh) || !mesh.drawable()) {
       return emscripten::val::null();
     }
     const DrawnCorners drawn = drawnCorners(mesh);
