@@ -150,6 +150,7 @@ echo "release: $deb converts the example"
 # The install recipe of doc/DEVELOPING.md, as written, from the first clone
 # into a staging folder: both programs, both manual pages and the documents
 # land, and the installed programs convert the example.
+# shellcheck disable=SC2016  # the backticks are Markdown's fence, not a command
 recipe=$(sed -n '/^### Installing from source/,/^```$/{/^```sh$/,/^```$/p}' "$scratch/first/doc/DEVELOPING.md" |
   grep '^cmake ')
 [ "$(printf '%s\n' "$recipe" | wc -l)" -eq 3 ] || fail "DEVELOPING.md's install recipe is not three cmake commands"

@@ -118,7 +118,8 @@ class Summary:
         if self.selected_total == 0:
             return "No face selected"
         chosen = self.values[self.selected > 0]
-        faces = f"{self.selected_total} selected face{'s' if self.selected_total != 1 else ''}"
+        from . import counted  # the add-on's one rule for plurals
+        faces = counted(self.selected_total, "selected face")
         if len(chosen) == 1:
             return f"{faces}: {value_text(int(chosen[0]))}"
         return f"{faces}: {len(chosen)} values"

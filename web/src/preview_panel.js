@@ -3,6 +3,7 @@
 // and in the look "Colour by value" each listed value in its colour with
 // its count, which picks it). The choices stay from one model to the next.
 import { element } from './elements.js';
+import { counted } from './said.js';
 import { cssColour, hexValue, kBackFaceColour, kEvidence, valueColour } from './value_colours.js';
 import { editModel, selectValue, wireValueEditor } from './value_editor.js';
 
@@ -25,7 +26,7 @@ const kAllMadeUpTo = 300;
 
 // A model's counts, as a result's line and the preview say them.
 export function countsText({ vertexCount, triangleCount }) {
-  return `${vertexCount.toLocaleString('en')} vertices, ${triangleCount.toLocaleString('en')} triangles`;
+  return `${counted(vertexCount, 'vertex', 'vertices')}, ${counted(triangleCount, 'triangle', 'triangles')}`;
 }
 
 // The shown model's counts, and how many of its triangles are drawn where
@@ -119,10 +120,9 @@ function evidenceLegend() {
     if (count === 0 && k !== 5) {
       continue;
     }
-    const noun = count === 1 ? 'triangle' : 'triangles';
     const entry = legendEntry(
       kEvidence[k].colour,
-      `${count.toLocaleString('en')} ${noun} ${count === 0 ? 'in doubt' : kEvidence[k].words}`,
+      `${counted(count, 'triangle', 'triangles')} ${count === 0 ? 'in doubt' : kEvidence[k].words}`,
     );
     entry.dataset.evidence = kEvidence[k].name;
     if (k === 5 && count > 0) {
@@ -158,7 +158,6 @@ function found() {
 // and its count; a click picks it (its triangles drawn through the others
 // and selected), another lets it go.
 function valueEntry(value, count) {
-  const noun = count === 1 ? 'triangle' : 'triangles';
   const button = element('button', {
     type: 'button',
     'aria-pressed': String(picked === value),
@@ -167,7 +166,7 @@ function valueEntry(value, count) {
   button.append(
     swatch(valueColour(value)),
     element('span', { class: 'value' }, hexValue(value)),
-    ` (${value}) ${count.toLocaleString('en')} ${noun}`,
+    ` (${value}) ${counted(count, 'triangle', 'triangles')}`,
   );
   button.addEventListener('click', () => {
     picked = picked === value ? null : value;

@@ -8,6 +8,7 @@ import workerSource from 'worker-source';
 
 import { scriptAddress } from './deflated.js';
 import { addNote, addPreview, addResult, downloadLink, showInPreview } from './results.js';
+import { counted } from './said.js';
 import { shownText } from './names.js';
 
 // How many files go to the worker in one message: posting a File takes a
@@ -147,10 +148,9 @@ function previewSource(result, downloads, links, byName) {
 // The line that sums a batch up: "Converted 25 of 25 models." or "Wrote 3
 // of 4 OBJ files back."
 function batchSummary(action, { files, written }) {
-  const all = files.toLocaleString('en');
   return action === 'convert'
-    ? `Converted ${written.toLocaleString('en')} of ${all} ${files === 1 ? 'model' : 'models'}.`
-    : `Wrote ${written.toLocaleString('en')} of ${all} OBJ ${files === 1 ? 'file' : 'files'} back.`;
+    ? `Converted ${written.toLocaleString('en')} of ${counted(files, 'model', 'models')}.`
+    : `Wrote ${written.toLocaleString('en')} of ${counted(files, 'OBJ file', 'OBJ files')} back.`;
 }
 
 // The batch's first result in the list (the results come in order, each

@@ -9,8 +9,9 @@ export function withSlashes(path) {
   return path.replaceAll('\\', '/');
 }
 
-// A count and its noun: "1 triangle", "2 triangles".
-function counted(count, one, many) {
+// A count and its noun: "1 triangle", "2 triangles" (the page's one rule
+// for plurals).
+export function counted(count, one, many) {
   return `${count.toLocaleString('en')} ${count === 1 ? one : many}`;
 }
 

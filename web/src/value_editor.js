@@ -7,6 +7,7 @@
 // and redone, and the edited set is downloaded: the files given, byte for
 // byte, but for the value fields of the triangles whose value changed.
 import { element } from './elements.js';
+import { counted } from './said.js';
 import { hexValue } from './value_colours.js';
 
 // A .tri record: three corners of two 16-bit indices each, then the value.
@@ -96,11 +97,10 @@ function showSelection() {
     say('selection', 'No triangle selected.');
   } else {
     const held = new Set([...model.selected].map((number) => model.values[number]));
-    const noun = count === 1 ? 'triangle' : 'triangles';
     say(
       'selection',
-      `${count.toLocaleString('en')} ${noun} selected: ` +
-        (held.size === 1 ? valueText([...held][0]) : `${held.size.toLocaleString('en')} values`),
+      `${counted(count, 'triangle', 'triangles')} selected: ` +
+        (held.size === 1 ? valueText([...held][0]) : counted(held.size, 'value', 'values')),
     );
   }
   document.getElementById('set-value').disabled = count === 0;

@@ -20,7 +20,7 @@ import wasmBase64 from 'page-wasm';
 import { inflateSync, zipSync } from 'fflate';
 
 import { unusedName, zipEntryName } from './names.js';
-import { holding, listed, saidOf, withSlashes } from './said.js';
+import { counted, holding, listed, saidOf, withSlashes } from './said.js';
 import { kEvidence } from './value_colours.js';
 
 // The WebAssembly's bytes come deflated (see build.mjs).
@@ -110,7 +110,7 @@ async function readNeeded(module, action, files, post) {
   const what = action === 'convert' ? ['model', 'models'] : ['OBJ file', 'OBJ files'];
   post({
     type: 'progress',
-    text: `Reading ${runs} ${what[runs === 1 ? 0 : 1]}...`,
+    text: `Reading ${counted(runs, ...what)}...`,
     done: 0,
     total: stagesOf(runs),
   });
