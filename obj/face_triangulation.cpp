@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "obj/plane_point.h"
-#include "obj/polygon_triangulation.h"
-#include "obj/simple_polygon.h"
-#include "obj/weakly_simple.h"
+#include "geometry/plane_point.h"
+#include "geometry/polygon_triangulation.h"
+#include "geometry/simple_polygon.h"
+#include "geometry/weakly_simple.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/plane_point.h"
+#include "geometry/simple_polygon.h"
 #include "obj/face_triangulation.h"
-#include "obj/plane_point.h"
-#include "obj/simple_polygon.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "obj/plane_point.h"
+#include "geometry/plane_point.h"
 
 class SweepEdges {
  public:

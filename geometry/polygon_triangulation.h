@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/plane_point.h"
+#include "geometry/plane_point.h"
 
 // `corners` go round counter-clockwise and make a simple polygon (see
 // isSimplePolygon). Appends three corner numbers per triangle, each

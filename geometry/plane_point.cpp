@@ -1,4 +1,4 @@
-#include "obj/plane_point.h"
+#include "geometry/plane_point.h"
 
 #include <cmath>
 #include <vector>

@@ -35,7 +35,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/plane_point.h"
+#include "geometry/plane_point.h"
 
 // `corners` go round counter-clockwise (a positive area), three or more,
 // all finite. Appends n - 2 triangles of corner numbers, each

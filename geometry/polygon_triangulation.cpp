@@ -1,4 +1,4 @@
-#include "obj/polygon_triangulation.h"
+#include "geometry/polygon_triangulation.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,7 +6,7 @@
 #include <numeric>
 #include <set>
 
-#include "obj/sweep_edges.h"
+#include "geometry/sweep_edges.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "obj/plane_point.h"
+#include "geometry/plane_point.h"
 
 // `corners` in their order round the polygon, three or more, all finite.
 bool isSimplePolygon(const std::vector<PlanePoint>& corners);

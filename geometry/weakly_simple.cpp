@@ -1,4 +1,4 @@
-#include "obj/weakly_simple.h"
+#include "geometry/weakly_simple.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 #include <utility>
 
-#include "obj/polygon_triangulation.h"
-#include "obj/simple_polygon.h"
-#include "obj/sweep_edges.h"
+#include "geometry/polygon_triangulation.h"
+#include "geometry/simple_polygon.h"
+#include "geometry/sweep_edges.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "obj/simple_polygon.h"
+#include "geometry/simple_polygon.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <set>
 #include <utility>
 
-#include "obj/sweep_edges.h"
+#include "geometry/sweep_edges.h"
 
 namespace {
 
