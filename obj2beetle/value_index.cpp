@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/model_format.h"
+#include "model/union_find.h"
 #include "obj/number_format.h"
 
 namespace {
@@ -170,29 +171,18 @@ void ValueIndex::indexParts() {
   for (const std::uint32_t p : ownPosition) {
     distinct = std::max<std::size_t>(distinct, p + 1);
   }
-  std::vector<std::uint32_t> parent(distinct);
-  for (std::uint32_t p = 0; p < distinct; ++p) {
-    parent[p] = p;
-  }
-  const auto root = [&parent](std::uint32_t p) {
-    while (parent[p] != p) {
-      parent[p] = parent[parent[p]];
-      p = parent[p];
-    }
-    return p;
-  };
+  UnionFind joined(distinct);
   const auto positionOf = [this](std::uint32_t f, int k) {
     return ownPosition[mesh.positionIndices[3 * f + k]];
   };
   for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
-    const std::uint32_t a = root(positionOf(f, 0));
-    parent[root(positionOf(f, 1))] = a;
-    parent[root(positionOf(f, 2))] = a;
+    joined.join(positionOf(f, 0), positionOf(f, 1));
+    joined.join(positionOf(f, 0), positionOf(f, 2));
   }
   std::vector<std::uint32_t> number(distinct, kNone);
   partOf.resize(mesh.faceCount);
   for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
-    std::uint32_t& n = number[root(positionOf(f, 0))];
+    std::uint32_t& n = number[joined.root(positionOf(f, 0))];
     if (n == kNone) {
       n = static_cast<std::uint32_t>(partCount++);
     }

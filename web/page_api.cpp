@@ -28,6 +28,7 @@
 #include "model/model_format.h"
 #include "model/names.h"
 #include "model/open_model.h"
+#include "model/union_find.h"
 #include "obj/number_format.h"
 #include "obj2beetle/run.h"
 #include "startup/arguments.h"
@@ -179,37 +180,22 @@ struct DrawnCorners {
 };
 
 // The part of each vertex: the vertices that triangles join, through the
-// corners they share, are one part, named by its lowest vertex (union-find
-// over the triangles' corners, Tarjan, "Efficiency of a good but not linear
-// set union algorithm", JACM 22(2), 1975, with path halving; a root is
-// always the lowest of its set). Corners past the vertices are left out.
+// corners they share, are one part, named by its lowest vertex. Corners
+// past the vertices are left out.
 std::vector<std::uint32_t> partsOf(const Mesh& mesh) {
-  std::vector<std::uint32_t> parent(mesh.vertexCount);
-  for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-    parent[v] = v;
-  }
-  const auto root = [&parent](std::uint32_t v) {
-    while (parent[v] != v) {
-      parent[v] = parent[parent[v]];
-      v = parent[v];
-    }
-    return v;
-  };
+  UnionFind joined(mesh.vertexCount);
   for (std::uint64_t f = 0; f < mesh.faceCount; ++f) {
     const std::uint16_t* p = &mesh.positionIndices[3 * f];
-    if (std::max({p[0], p[1], p[2]}) >= mesh.vertexCount) {
-      continue;
-    }
-    for (int k = 1; k < 3; ++k) {
-      const std::uint32_t a = root(p[0]);
-      const std::uint32_t b = root(p[k]);
-      parent[std::max(a, b)] = std::min(a, b);
+    if (std::max({p[0], p[1], p[2]}) < mesh.vertexCount) {
+      joined.join(p[0], p[1]);
+      joined.join(p[0], p[2]);
     }
   }
+  std::vector<std::uint32_t> part(mesh.vertexCount);
   for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
-    parent[v] = root(v);
+    part[v] = joined.root(v);
   }
-  return parent;
+  return part;
 }
 
 // The most triangles the preview draws of one model.

@@ -222,9 +222,14 @@ export function showInPanel(into, shown, source = null, evidence = null) {
   // with a template; the look by evidence only for such a model.
   geometry.evidence =
     evidence && geometry.numbers ? geometry.numbers.map((n) => evidence[n]) : null;
-  geometry.evidenceCounts = evidence
-    ? kEvidence.map((_, k) => evidence.filter((e) => e === k).length)
-    : null;
+  // Each way's count, in one pass over the triangles.
+  geometry.evidenceCounts = null;
+  if (evidence) {
+    geometry.evidenceCounts = kEvidence.map(() => 0);
+    for (const code of evidence) {
+      geometry.evidenceCounts[code] += 1;
+    }
+  }
   const byEvidence = document.querySelector('input[name="look"][value="evidence"]');
   byEvidence.disabled = !geometry.evidence;
   if (!geometry.evidence && choices.look === 'evidence') {

@@ -49,36 +49,34 @@ function expect(condition, what) {
 
 // The page shows a name as the programs' messages do: tests/escaped_names.tsv
 // holds the cases of that one rule.
+// The rows of one of the tables of cases that every front end's tests read
+// (tests/*.tsv): each row's fields, comments and empty lines left out.
+function tableRows(name) {
+  const table = fs.readFileSync(path.join(root, 'tests', name), 'utf8');
+  return table
+    .split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#'))
+    .map((line) => line.split('\t'));
+}
+
 test('a name is shown with what could disguise it escaped, as the programs show it', () => {
-  const table = fs.readFileSync(path.join(root, 'tests/escaped_names.tsv'), 'utf8');
-  let cases = 0;
-  for (const line of table.split('\n')) {
-    if (line === '' || line.startsWith('#')) {
-      continue;
-    }
-    const [hex, shown, what] = line.split('\t');
+  const rows = tableRows('escaped_names.tsv');
+  for (const [hex, shown, what] of rows) {
     const name = Buffer.from(hex, 'hex').toString('utf8');
     expect(shownText(name) === shown, `${what}: shown as ${JSON.stringify(shownText(name))}`);
-    ++cases;
   }
-  expect(cases > 10, 'the table was not read');
+  expect(rows.length > 10, 'the table was not read');
 });
 
 // A value's colour follows from the value alone, by the rule the Blender
 // add-on follows too: tests/value_colours.tsv holds its cases.
 test("a value's colour is the add-on's, from the value alone", () => {
-  const table = fs.readFileSync(path.join(root, 'tests/value_colours.tsv'), 'utf8');
-  let cases = 0;
-  for (const line of table.split('\n')) {
-    if (line === '' || line.startsWith('#')) {
-      continue;
-    }
-    const [value, colour] = line.split('\t');
+  const rows = tableRows('value_colours.tsv');
+  for (const [value, colour] of rows) {
     const made = `#${valueColour(Number(value)).toString(16).padStart(6, '0')}`;
     expect(made === colour, `${value}: ${made}, not ${colour}`);
-    ++cases;
   }
-  expect(cases > 5, 'the table was not read');
+  expect(rows.length > 5, 'the table was not read');
 });
 
 // The page's policy lets no inline script run but its own, by its hash.
