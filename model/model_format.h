@@ -45,6 +45,11 @@ constexpr const char* kModelFileHolds[kModelFileCount] = {"counts", "vertices", 
 // corners a, b, c are stored a, c, b.
 constexpr int kCornerOrder[3] = {0, 2, 1};
 
+// A triangle's value as the page and the Blender add-on show it: the prefix,
+// then all 32 bits as eight hexadecimal digits in upper case ("0x0000002A").
+constexpr const char* kValuePrefix = "0x";
+constexpr int kValueHexDigits = 8;
+
 // The bytes of the four files of a set.
 struct ModelFileBytes {
   std::string inf, ver, nor, tri;

@@ -1,12 +1,14 @@
 #include "model/open_model.h"
 
 #include "model/byte_source.h"
+#include "model/model_format.h"
 #include "model/names.h"
 #include "model/whole_file.h"
 
 namespace {
 
 constexpr const char kHeaderTooShort[] = "Header file is shorter than 8 bytes\n";
+static_assert(kHeaderSize == 8, "the message names the header's size");
 constexpr const char kFileTooShort[] = "File is shorter than its records\n";
 
 }  // namespace

@@ -120,6 +120,7 @@ struct Template {
 };
 
 bool readTemplateHeader(Io& io, Template& from) {
+  static_assert(kHeaderSize == 8, "the message names the header's size");
   std::string header;
   if (!readOrFail(io, from.path, header, "it is empty: a header holds at least 8 bytes")) {
     return false;

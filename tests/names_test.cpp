@@ -3,37 +3,51 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct PathCase {
-  const char* path;
-  const char* folder;
-  const char* baseName;
-};
-
-class PathRules : public testing::TestWithParam<PathCase> {};
-
-TEST_P(PathRules, FolderAndBaseName) {
-  const PathCase& c = GetParam();
-  EXPECT_EQ(folderOf(c.path), c.folder);
-  EXPECT_EQ(baseNameOf(c.path), c.baseName);
+// The fields of a table's line, tab-separated, empty ones kept.
+std::vector<std::string> fieldsOf(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t from = 0;
+  for (std::size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1) {
+    fields.push_back(line.substr(from, tab - from));
+  }
+  fields.push_back(line.substr(from));
+  return fields;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PathRules,
-    testing::Values(PathCase{"C:\\m\\car.inf", "C:\\m\\", "car"},
-                    // After a separator the name is cut at its first full stop.
-                    PathCase{"C:\\m.d\\car.hi.inf", "C:\\m.d\\", "car"},
-                    // A bare name is cut at its last full stop.
-                    PathCase{"car.hi.inf", "", "car.hi"}, PathCase{"car", "", "car"},
-                    // A forward slash counts, and the folder ends with a backslash.
-                    PathCase{"m/car.inf", "m\\", "car"}, PathCase{"C:\\m\\car", "C:\\m\\", "car"},
-                    PathCase{"C:\\m\\.inf", "C:\\m\\", ""},
-                    // The last separator of either kind decides.
-                    PathCase{"a\\b/c.inf", "a\\b\\", "c"}, PathCase{"a/b\\c.inf", "a/b\\", "c"},
-                    PathCase{"m\\", "m\\", ""}, PathCase{".inf", "", ""},
-                    PathCase{"car.", "", "car"}));
+// The lines of a table of cases in tests/, without its comments.
+std::vector<std::string> tableLines(const std::string& name) {
+  std::ifstream table(std::string(SOURCE_DIR) + "/tests/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(table, line);) {
+    if (!line.empty() && line[0] != '#') {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+// How a header's path names its set: the table that the add-on's tests read
+// too.
+TEST(PathRules, NameTheFoldersTheBaseNameAndTheCompanions) {
+  const std::vector<std::string> lines = tableLines("model_names.tsv");
+  ASSERT_GT(lines.size(), 10u) << "tests/model_names.tsv";
+  for (const std::string& line : lines) {
+    const std::vector<std::string> c = fieldsOf(line);
+    ASSERT_EQ(c.size(), 7u) << line;
+    const std::string& path = c[0];
+    EXPECT_EQ(folderOf(path), c[1]) << c[6];
+    EXPECT_EQ(givenFolderOf(path), c[2]) << c[6];
+    EXPECT_EQ(baseNameOf(path), c[3]) << c[6];
+    EXPECT_EQ(companionPathOf(path, ".ver"), c[4]) << c[6];
+    EXPECT_EQ(modelFileNamesOf(path).paths[kVertexFile], c[4]) << c[6];
+    EXPECT_EQ(modelFileNamesOf(path).asGiven[kVertexFile], c[5]) << c[6];
+  }
+}
 
 // The rules' paths for the file system, the folder as written for messages.
 TEST(ModelFileNamesOf, NamesTheFourFilesForTheSystemAndForMessages) {
@@ -83,23 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
 // a bidirectional control, a line or paragraph separator) is shown escaped,
 // and nothing else: the table that the tests of every front end read.
 TEST(EscapedName, ShowsWhatCouldDisguiseANameEscaped) {
-  std::ifstream table(std::string(SOURCE_DIR) + "/tests/escaped_names.tsv");
-  ASSERT_TRUE(table) << "tests/escaped_names.tsv";
   int cases = 0;
-  for (std::string line; std::getline(table, line);) {
-    if (line.empty() || line[0] == '#') {
-      continue;
-    }
-    const std::size_t first = line.find('\t');
-    const std::size_t second = line.find('\t', first + 1);
-    ASSERT_NE(second, std::string::npos) << line;
-    const std::string hex = line.substr(0, first);
+  for (const std::string& line : tableLines("escaped_names.tsv")) {
+    const std::vector<std::string> c = fieldsOf(line);
+    ASSERT_EQ(c.size(), 3u) << line;
     std::string name;
-    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
-      name += static_cast<char>(std::stoi(hex.substr(at, 2), nullptr, 16));
+    for (std::size_t at = 0; at + 1 < c[0].size(); at += 2) {
+      name += static_cast<char>(std::stoi(c[0].substr(at, 2), nullptr, 16));
     }
-    EXPECT_EQ(escapedName(name), line.substr(first + 1, second - first - 1))
-        << line.substr(second + 1);
+    EXPECT_EQ(escapedName(name), c[1]) << c[2];
     ++cases;
   }
   EXPECT_GT(cases, 10);

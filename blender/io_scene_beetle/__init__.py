@@ -22,11 +22,15 @@ from bpy.props import (BoolProperty, CollectionProperty, FloatVectorProperty, In
                        StringProperty)
 from bpy_extras.io_utils import ExportHelper, ImportHelper, axis_conversion, orientation_helper
 
+from .model_files import INF
+
+# The entries' text in File > Import and File > Export.
+MENU_TEXT = f"Beetle Crazy Cup model ({INF})"
 # The operators' properties, made here: a string inside an annotation reads
 # to pyflakes as a forward reference.
 INF_FILTER = StringProperty(name="Filter", description="The names the file browser shows",
-                            default="*.inf", options={"HIDDEN"})
-FILES = CollectionProperty(name="Files", description="The headers chosen (.inf)",
+                            default=f"*{INF}", options={"HIDDEN"})
+FILES = CollectionProperty(name="Files", description=f"The headers chosen ({INF})",
                            type=bpy.types.OperatorFileListElement, options={"HIDDEN", "SKIP_SAVE"})
 DIRECTORY = StringProperty(name="Folder", description="The folder of the headers chosen",
                            subtype="DIR_PATH", options={"HIDDEN", "SKIP_SAVE"})
@@ -124,7 +128,7 @@ class ImportBeetleModel(bpy.types.Operator, ImportHelper):
     bl_label = "Import Model"
     bl_options = {"REGISTER", "UNDO", "PRESET"}
 
-    filename_ext = ".inf"
+    filename_ext = INF
     filter_glob: INF_FILTER
     files: FILES
     directory: DIRECTORY
@@ -169,7 +173,7 @@ class ExportBeetleModel(bpy.types.Operator, ExportHelper):
     bl_label = "Export Model"
     bl_options = {"PRESET"}
 
-    filename_ext = ".inf"
+    filename_ext = INF
     filter_glob: INF_FILTER
     use_selection: SELECTED_ONLY
     use_mesh_modifiers: APPLY_MODIFIERS
@@ -398,7 +402,7 @@ def refresh_values(context=None):
         for value, faces, selected in zip(summary.values.tolist(), summary.faces.tolist(),
                                           summary.selected.tolist()):
             item = wm.beetle_values.add()
-            item.name, item.decimal = f"0x{value:08X}", str(value)
+            item.name, item.decimal = face_values.hex_text(value), str(value)
             item.faces, item.selected = faces, selected
     else:
         changed = np.flatnonzero((held[2] != summary.faces) | (held[3] != summary.selected))
@@ -409,7 +413,7 @@ def refresh_values(context=None):
     if wm.beetle_values_of != obj.data.name:
         wm.beetle_values_of = obj.data.name
     selection = summary.selection_text()
-    active = "" if summary.active is None else f"0x{summary.active:08X}"
+    active = "" if summary.active is None else face_values.hex_text(summary.active)
     if wm.beetle_selection != selection:
         wm.beetle_selection = selection
     if wm.beetle_active != active:
@@ -561,7 +565,7 @@ class ValuesPanel:
         if value is not None:
             row = column.split(factor=0.5)
             row.label(text="Active face")
-            row.label(text=face_values.value_text(value) if wide else f"0x{value:08X}")
+            row.label(text=face_values.value_text(value) if wide else face_values.hex_text(value))
 
     @classmethod
     def poll(cls, context):
@@ -612,8 +616,7 @@ class BeetlePreferences(bpy.types.AddonPreferences):
 
     def draw(self, context):
         column = self.layout.column(align=True)
-        column.label(text="Models: File > Import and File > Export > "
-                          "Beetle Crazy Cup model (.inf)")
+        column.label(text=f"Models: File > Import and File > Export > {MENU_TEXT}")
         column.label(text="Triangle values: the 3D viewport's sidebar (N) > Beetle, and "
                           "Properties > Data > Beetle Values")
         column.label(text="In Edit Mode: Select > Select by Beetle Value, "
@@ -621,11 +624,11 @@ class BeetlePreferences(bpy.types.AddonPreferences):
 
 
 def menu_import(self, context):
-    self.layout.operator(ImportBeetleModel.bl_idname, text="Beetle Crazy Cup model (.inf)")
+    self.layout.operator(ImportBeetleModel.bl_idname, text=MENU_TEXT)
 
 
 def menu_export(self, context):
-    self.layout.operator(ExportBeetleModel.bl_idname, text="Beetle Crazy Cup model (.inf)")
+    self.layout.operator(ExportBeetleModel.bl_idname, text=MENU_TEXT)
 
 
 classes = [ImportBeetleModel, ExportBeetleModel, MESH_OT_beetle_value_select,
@@ -645,7 +648,7 @@ if hasattr(bpy.types, "FileHandler"):  # 4.1 and later: drops on the 3D viewport
         bl_import_operator = ImportBeetleModel.bl_idname
         # 4.2 and later: the operator a Collection Exporter runs.
         bl_export_operator = ExportBeetleModel.bl_idname
-        bl_file_extensions = ".inf"
+        bl_file_extensions = INF
 
         @classmethod
         def poll_drop(cls, context):

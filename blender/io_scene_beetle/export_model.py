@@ -29,7 +29,7 @@ import math
 import numpy as np
 
 from . import mesh_layers as layers
-from .model_files import CORNER_ORDER, MAX_RECORDS, Model, ModelError, write_model
+from .model_files import CORNER_ORDER, Model, check_records, write_model
 
 # Normals closer than this to a record's kept normal are taken as it.
 KEPT_NORMAL_COS = math.cos(math.radians(2.0))
@@ -237,9 +237,7 @@ def model_of(parts, header_tail):
             np.ascontiguousarray(corner_normals, np.float32))
         record_indices = entry_of.reshape(-1, 3)
     records = max(len(positions), len(uvs))
-    if records > MAX_RECORDS:
-        raise ModelError(f"the model needs {records} vertices; a model file set holds at most "
-                         f"{MAX_RECORDS}")
+    check_records(records)
     padded = [np.zeros((records, width), np.float32) for width in (3, 2, 3)]
     padded[0][:len(positions)] = positions
     padded[1][:len(uvs)] = uvs

@@ -10,6 +10,7 @@ import bmesh
 import numpy as np
 
 from . import mesh_layers as layers
+from .model_files import VALUE_HEX_DIGITS, VALUE_PREFIX
 
 # The colour attribute that shows the values, while it is asked for.
 COLOURS = "beetle value colours"
@@ -27,9 +28,14 @@ def parse_value(text):
     return value if value <= 0xFFFFFFFF else None
 
 
+def hex_text(value):
+    """A value in hexadecimal, as every front end shows it: "0x0000002A"."""
+    return f"{VALUE_PREFIX}{value:0{VALUE_HEX_DIGITS}X}"
+
+
 def value_text(value):
     """A value as the panel shows it: hexadecimal and unsigned decimal."""
-    return f"0x{value:08X} ({value})"
+    return f"{hex_text(value)} ({value})"
 
 
 def _signed(value):

@@ -25,25 +25,34 @@ import numpy as np
 
 # The most bytes after a header's counts that an import keeps.
 HEADER_TAIL_KEPT = 1 << 20
+
+# The record sizes, the most records that a triangle's 16-bit indices reach
+# (MAX_RECORDS), the files of a set (the header first, then its companions
+# in the order they are read), the order in which a triangle record's
+# corners are a face's loops (the records run clockwise seen from the front,
+# faces counter-clockwise; the order is its own inverse) and how a value is
+# shown.
+# --- the model format's facts, made by tools/format_facts ---
+# Made from model/model_format.h (`format_facts --write .` after a change
+# there; a test checks that they agree). Not to be edited here.
 HEADER_SIZE = 8
 VERTEX_RECORD_SIZE = 20
 NORMAL_RECORD_SIZE = 12
 TRIANGLE_RECORD_SIZE = 16
-# The most records that a triangle's 16-bit indices reach.
 MAX_RECORDS = 65536
-
-# The files of a set, the header first, then its companions in the order
-# they are read.
 EXTENSIONS = (".inf", ".ver", ".nor", ".tri")
-INF, VER, NOR, TRI = EXTENSIONS
-# The order in which a triangle record's corners are a face's loops (and an
-# OBJ face's corners): the records run clockwise seen from the front, faces
-# counter-clockwise. The order is its own inverse.
 CORNER_ORDER = [0, 2, 1]
+VALUE_PREFIX = "0x"
+VALUE_HEX_DIGITS = 8
+# --- end of the facts ---
+INF, VER, NOR, TRI = EXTENSIONS
 
+# The records' layouts, of the sizes above.
 VERTEX_RECORD = np.dtype([("position", "<f4", 3), ("uv", "<f4", 2)])
 NORMAL_RECORD = np.dtype([("normal", "<f4", 3)])
 TRIANGLE_RECORD = np.dtype([("corners", "<u2", (3, 2)), ("value", "<u4")])
+assert [r.itemsize for r in (VERTEX_RECORD, NORMAL_RECORD, TRIANGLE_RECORD)] == [
+    VERTEX_RECORD_SIZE, NORMAL_RECORD_SIZE, TRIANGLE_RECORD_SIZE]
 
 
 class ModelError(Exception):
@@ -180,9 +189,11 @@ def read_model(header_path):
     # longer tail (no game writes one) is not read whole.
     header = _read(header_path, HEADER_SIZE + HEADER_TAIL_KEPT + 1)
     if not header:
-        raise ModelError(f"{shown(header_path)}: it is empty: a header holds at least 8 bytes")
+        raise ModelError(
+            f"{shown(header_path)}: it is empty: a header holds at least {HEADER_SIZE} bytes")
     if len(header) < HEADER_SIZE:
-        raise ModelError(f"{shown(header_path)}: it is shorter than the 8 bytes of a header")
+        raise ModelError(
+            f"{shown(header_path)}: it is shorter than the {HEADER_SIZE} bytes of a header")
     records, triangles = np.frombuffer(header, "<u4", 2)
     records, triangles = int(records), int(triangles)
 
@@ -225,13 +236,18 @@ def read_model(header_path):
     return model
 
 
+def check_records(records):
+    """Raises ModelError when a model of `records` vertex records is more
+    than a model file set can index."""
+    if records > MAX_RECORDS:
+        raise ModelError(f"the model needs {records} vertices; a model file set holds at most "
+                         f"{MAX_RECORDS}")
+
+
 def encode_model(model):
     """The bytes of the four files, by extension."""
     records = model.record_count
-    if records > MAX_RECORDS:
-        raise ModelError(
-            f"the model needs {records} vertices; a model file set holds at "
-            f"most {MAX_RECORDS}")
+    check_records(records)
     header = np.array([records, model.triangle_count], "<u4").tobytes()
     vertices = np.zeros(records, VERTEX_RECORD)
     vertices["position"] = model.positions

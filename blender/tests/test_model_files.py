@@ -47,13 +47,21 @@ def contents(folder):
     return found
 
 
+def _table(name, fields):
+    """The rows of a table of cases in tests/, shared with the C++ tests:
+    tab-separated, its last field what the case is."""
+    table = os.path.join(_HERE, "..", "..", "tests", name)
+    with open(table, encoding="utf-8") as f:
+        rows = [line.rstrip("\n").split("\t") for line in f if line.strip() and line[0] != "#"]
+    assert len(rows) > 10 and all(len(row) == fields for row in rows), table
+    return rows
+
+
+# How a header's path names its set: the folder as given, the base name and
+# the .ver as given (the add-on opens the paths as they are given).
 @pytest.mark.parametrize("path, folder, base, ver", [
-    ("car.inf", "", "car", "car.ver"),
-    ("car.hi.inf", "", "car.hi", "car.hi.ver"),
-    ("m.d/car.hi.inf", "m.d/", "car", "m.d/car.ver"),
-    ("m\\car.inf", "m\\", "car", "m\\car.ver"),
-    ("car", "", "car", "car.ver"),
-])
+    pytest.param(path, given, base, ver, id=what)
+    for path, _, given, base, _, ver, what in _table("model_names.tsv", 7)])
 def test_companions_are_named_as_the_converter_names_them(path, folder, base, ver):
     assert mf.folder_of(path) == folder
     assert mf.base_name_of(path) == base
@@ -152,11 +160,8 @@ def test_another_sets_companions_are_kept_unless_told(tmp_path):
 
 def _escaped_names():
     """The cases of the rule every front end shows names by."""
-    table = os.path.join(_HERE, "..", "..", "tests", "escaped_names.tsv")
-    with open(table, encoding="utf-8") as f:
-        rows = [line.rstrip("\n").split("\t") for line in f if line.strip() and line[0] != "#"]
     return [pytest.param(bytes.fromhex(raw).decode("utf-8"), name, id=what)
-            for raw, name, what in rows]
+            for raw, name, what in _table("escaped_names.tsv", 3)]
 
 
 @pytest.mark.parametrize("path, expected", _escaped_names())

@@ -1,3 +1,5 @@
+import { kValueHexDigits, kValuePrefix } from './model_format.js';
+
 // The colours the preview gives the triangles' values. A value's colour
 // follows from the value alone, by the rule the Blender add-on follows too,
 // so that a value looks the same in every model, before and after an edit,
@@ -49,5 +51,6 @@ export function cssColour(colour) {
 
 // A 32-bit value as the legend writes it: 0x and eight hexadecimal digits.
 export function hexValue(value) {
-  return `0x${(value >>> 0).toString(16).toUpperCase().padStart(8, '0')}`;
+  const digits = (value >>> 0).toString(16).toUpperCase().padStart(kValueHexDigits, '0');
+  return `${kValuePrefix}${digits}`;
 }

@@ -8,11 +8,17 @@
 // byte, but for the value fields of the triangles whose value changed.
 import { element } from './elements.js';
 import { counted } from './said.js';
+import { kModelExtensions, kTriangleRecordSize, kValueHexDigits } from './model_format.js';
 import { hexValue } from './value_colours.js';
 
-// A .tri record: three corners of two 16-bit indices each, then the value.
-const kRecordBytes = 16;
-const kValueAt = 12;
+// A .tri record: three corners of two 16-bit indices each, then the value,
+// its last 4 bytes.
+const kRecordBytes = kTriangleRecordSize;
+const kValueAt = kTriangleRecordSize - 4;
+const kTriExtension = kModelExtensions[3];
+
+// Whether a name ends in the .tri extension, A-Z in any case.
+const isTri = (name) => name.slice(-kTriExtension.length).toLowerCase() === kTriExtension;
 
 let preview = null;
 let geometry = null;
@@ -36,7 +42,7 @@ export function parseValue(text) {
     return null;
   }
   const digits = (hex ? hex[1] : written).replace(/^0+(?=.)/, '');
-  if (digits.length > (hex ? 8 : 10)) {
+  if (digits.length > (hex ? kValueHexDigits : 10)) {
     return null;
   }
   const value = hex ? parseInt(digits, 16) : Number(digits);
@@ -161,7 +167,7 @@ export async function editModel(shownPreview, shown, source) {
   geometry = shown;
   model = null;
   const section = document.getElementById('value-editor');
-  const tri = source?.files.find(({ name }) => /\.tri$/i.test(name));
+  const tri = source?.files.find(({ name }) => isTri(name));
   if (!geometry || !tri || !geometry.numbers) {
     section.hidden = true;
     document.getElementById('picked').hidden = true;
@@ -300,7 +306,7 @@ async function downloadEdited() {
   const links = files.map(({ name, file }) =>
     element('a', { class: 'download', href: URL.createObjectURL(file), download: name }, name),
   );
-  const stem = model.tri.replace(/\.tri$/i, '');
+  const stem = model.tri.slice(0, -kTriExtension.length);
   const zipped = await zip(files.map(({ name, file }) => ({ name, file })));
   const zipLink = element(
     'a',
