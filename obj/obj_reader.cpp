@@ -336,13 +336,13 @@ void reserveForFaces(const std::string& text, ObjData& data) {
 
 }  // namespace
 
-ObjError notObjText(std::string_view bytes) {
+bool mayBeObjText(std::string_view bytes, ObjError& error) {
   const auto startsWith = [bytes](const char* mark, std::size_t length) {
     return bytes.substr(0, length) == std::string_view(mark, length);
   };
   const char* const kSaveAsUtf8 = " text: save it as UTF-8)";
   const char* const kNotObj = "is not an OBJ text file (";
-  ObjError error;
+  error = ObjError();
   if (startsWith("\xFF\xFE\0\0", 4) || startsWith("\0\0\xFE\xFF", 4)) {
     error.what = std::string(kNotObj) + "UTF-32" + kSaveAsUtf8;
   } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
@@ -352,7 +352,7 @@ ObjError notObjText(std::string_view bytes) {
                  ": is it a model header? the OBJ file comes first)";
     error.binary = true;
   }
-  return error;
+  return error.what.empty();
 }
 
 namespace {
@@ -391,8 +391,7 @@ const char* statementEnd(const TextLine& line) {
 }  // namespace
 
 bool readObj(const std::string& text, ObjData& data, ObjError& error) {
-  error = notObjText(text);
-  if (!error.what.empty()) {
+  if (!mayBeObjText(text, error)) {
     return false;
   }
   reserveForFaces(text, data);

@@ -70,11 +70,10 @@ struct ObjError {
   bool binary = false;
 };
 
-// Why bytes, a whole text or its start, are no OBJ text at all (a byte order
-// mark of UTF-16 or UTF-32, or a NUL byte, which no text holds), as an error
-// of the whole text: "is not an OBJ text file (...)"; its `what` is empty
-// when they may be one.
-ObjError notObjText(std::string_view bytes);
+// Whether bytes, a whole text or its start, may be OBJ text: false, with
+// `error` an error of the whole text ("is not an OBJ text file (...)"), for
+// a byte order mark of UTF-16 or UTF-32, or a NUL byte, which no text holds.
+bool mayBeObjText(std::string_view bytes, ObjError& error);
 
 // Reads the whole text. False on the first fault, which `error` describes.
 bool readObj(const std::string& text, ObjData& data, ObjError& error);

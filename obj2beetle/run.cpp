@@ -72,16 +72,15 @@ bool failUnread(Report& report, const std::string& path, const std::string& asGi
 
 // Reads a whole file into `bytes`, or fails naming `path`. An empty file
 // fails with `emptyWords` when there are some, and is read as empty
-// otherwise. With `refusal`, the file's start is read first, and the file
-// is refused with what `refusal` says of it, if anything, before the rest
-// is read.
+// otherwise. With `accept`, the file's start is read first, and the file
+// is refused with what `accept` says of it when it returns false, before the
+// rest is read.
 bool readOrFail(Io& io, const std::string& path, std::string& bytes, const char* emptyWords,
-                ObjError (*refusal)(std::string_view start) = nullptr) {
+                bool (*accept)(std::string_view start, ObjError& refused) = nullptr) {
   ObjError refused;
-  const AcceptStart acceptStart = [&refused, refusal](const std::uint8_t* start,
-                                                      std::uint32_t count) {
-    refused = refusal(std::string_view(reinterpret_cast<const char*>(start), count));
-    return refused.what.empty();
+  const AcceptStart acceptStart = [&refused, accept](const std::uint8_t* start,
+                                                     std::uint32_t count) {
+    return accept(std::string_view(reinterpret_cast<const char*>(start), count), refused);
   };
   const WholeFile result = readWhole(
       io.files, path,
@@ -89,7 +88,7 @@ bool readOrFail(Io& io, const std::string& path, std::string& bytes, const char*
         bytes.assign(size, '\0');
         return reinterpret_cast<std::uint8_t*>(&bytes[0]);
       },
-      refusal != nullptr ? acceptStart : nullptr);
+      accept != nullptr ? acceptStart : nullptr);
   if (result == WholeFile::kEmpty && emptyWords == nullptr) {
     bytes.clear();
     return true;
@@ -321,7 +320,7 @@ bool readObjModel(Io& io, const std::string& model, Mesh& mesh, FannedFaces& fan
   {
     std::string text;
     // A file that is no text at all is told from its start.
-    if (!readOrFail(io, model, text, nullptr, notObjText)) {
+    if (!readOrFail(io, model, text, nullptr, mayBeObjText)) {
       return false;
     }
     ObjError error;
