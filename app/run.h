@@ -16,6 +16,3 @@ using ChooseFile = std::function<std::string(const std::vector<FilterPair>& filt
 // file `choose` returns) into folder + base name + ".obj". Arguments after the
 // first are ignored. Returns the exit status, which is 0 on every path.
 int runConversion(int argc, const char* const argv[], Io& io, const ChooseFile& choose);
-
-// The same on the platform's file system, standard output and chooser.
-int runConversion(int argc, const char* const argv[]);

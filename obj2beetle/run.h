@@ -48,7 +48,3 @@ int runObj2Beetle(int argc, const char* const argv[], Io& io, std::ostream& outp
 // and so its template: the OBJ file's folder as given and base name, with
 // ".inf" ("m/car.obj" gives "m/car.inf").
 std::string templateBeside(const std::string& objPath);
-
-// The same on the platform's file system, standard output and standard
-// error.
-int runObj2Beetle(int argc, const char* const argv[]);
