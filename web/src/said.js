@@ -106,3 +106,31 @@ export function holding(set) {
   }
   return `without ${listed(lacking.map((file) => file.holds))}`;
 }
+
+// The runs' own words: how far a batch is, and what the page says of a
+// batch or a model beyond the programs' messages.
+export const runWords = {
+  reading: (action, runs) =>
+    `Reading ${counted(runs, ...(action === 'convert' ? ['model', 'models'] : ['OBJ file', 'OBJ files']))}...`,
+  converting: (name, k, count) => `Converting ${name} (${k + 1} of ${count})...`,
+  writingBack: (name, k, count) => `Writing back ${name} (${k + 1} of ${count})...`,
+  previewing: (name) => `Making the preview of ${name}...`,
+  unread: (name, reason) => `${withSlashes(name)} could not be read: ${reason}`,
+  noHeader: (extension) => `None of these files is a ${extension} file, the header of a model.`,
+  noObj: (extension) => `None of these files is a ${extension} file.`,
+  // A conversion's companions that were missing, by their paths.
+  addMissing: (paths, name) => `Add ${listed(paths.map(withSlashes))} to convert ${name}.`,
+  converted: (wrote) => (wrote ? 'Converted without a message.' : 'No OBJ file was written.'),
+  // Without a template, the values and the header's unknown bytes are not
+  // there to keep: said first, in plain words; values in doubt said how to
+  // keep them sure.
+  withoutTemplate:
+    "Written without a template: every triangle's value is 0 and the header holds " +
+    'only its counts. Add the four files of the model it was made from to keep them.',
+  valuesInDoubt:
+    'Values in doubt are those the files do not show for sure (parts that share ' +
+    "texture coordinates, a part whose move can't be pinned down): they may be " +
+    "wrong, so check them. Keeping the faces' order and the texture coordinates " +
+    'when editing keeps every value sure.',
+  withTemplate: (template) => `Written with ${withSlashes(template)} as the template.`,
+};
