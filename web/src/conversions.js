@@ -91,6 +91,28 @@ function countsOf(report) {
     : null;
 }
 
+// Runs `run(page, name, preview)` on each of `runs` (the files the runs
+// start from, by name) over one set of the programs' files holding every
+// file given, posting each one's progress first. `preview` is the progress
+// of making a preview until a run has posted one, which it says by
+// returning true (a batch previews its first model that can be drawn), and
+// null after that.
+function eachRun(module, files, runs, progressWords, post, run) {
+  const page = pageWith(module, files);
+  const total = stagesOf(runs.length);
+  let previewed = false;
+  try {
+    runs.forEach(({ name }, k) => {
+      const text = progressWords(name, k, runs.length);
+      post({ type: 'progress', text, done: 1 + 2 * k, total });
+      const preview = previewed ? null : { done: 2 + 2 * k, total };
+      previewed = run(page, name, preview) || previewed;
+    });
+  } finally {
+    page.delete();
+  }
+}
+
 export function convertModels(module, files, post) {
   const [header] = extensionsOf(module);
   const headers = withExtension(module, files, header);
@@ -98,50 +120,38 @@ export function convertModels(module, files, post) {
     post({ type: 'note', name: 'No header', text: runWords.noHeader(header) });
     return;
   }
-  const page = pageWith(module, files);
-  let previewed = false;
-  try {
-    headers.forEach(({ name }, k) => {
-      const total = stagesOf(headers.length);
-      post({
-        type: 'progress',
-        text: runWords.converting(name, k, headers.length),
-        done: 1 + 2 * k,
-        total,
-      });
-      const report = page.convert(name);
-      const missing = report.set.slice(1).filter((file) => file.missing);
-      const downloads = report.written.map((path) => {
-        const objName = module.fileNameOf(path);
-        const label = missing.length ? `${objName}: ${holding(report.set)}` : '';
-        const bytes = page.take(path);
-        return { name: objName, bytes, type: 'model/obj', label, zipPath: withSlashes(path) };
-      });
-      const drawable = downloads.length > 0 && report.drawable;
-      const result = {
-        name,
-        said: saidOf(report),
-        notice: missing.length
-          ? runWords.addMissing(
-              missing.map((file) => file.path),
-              name,
-            )
-          : '',
-        quiet: runWords.converted(downloads.length > 0),
-        downloads,
-        counts: drawable ? countsOf(report) : null,
-        // The preview is made again from these when it is asked for.
-        sources: drawable ? setFiles(module, files, name).map((f) => f.name) : [],
-      };
-      post({ type: 'result', result }, buffersOf(result));
-      if (drawable && !previewed) {
-        previewed = true;
-        postPreview(post, name, { done: 2 + 2 * k, total }, () => page.geometry(name));
-      }
+  eachRun(module, files, headers, runWords.converting, post, (page, name, preview) => {
+    const report = page.convert(name);
+    const missing = report.set.slice(1).filter((file) => file.missing);
+    const downloads = report.written.map((path) => {
+      const objName = module.fileNameOf(path);
+      const label = missing.length ? `${objName}: ${holding(report.set)}` : '';
+      const bytes = page.take(path);
+      return { name: objName, bytes, type: 'model/obj', label, zipPath: withSlashes(path) };
     });
-  } finally {
-    page.delete();
-  }
+    const drawable = downloads.length > 0 && report.drawable;
+    const result = {
+      name,
+      said: saidOf(report),
+      notice: missing.length
+        ? runWords.addMissing(
+            missing.map((file) => file.path),
+            name,
+          )
+        : '',
+      quiet: runWords.converted(downloads.length > 0),
+      downloads,
+      counts: drawable ? countsOf(report) : null,
+      // The preview is made again from these when it is asked for.
+      sources: drawable ? setFiles(module, files, name).map((f) => f.name) : [],
+    };
+    post({ type: 'result', result }, buffersOf(result));
+    if (drawable && preview) {
+      postPreview(post, name, preview, () => page.geometry(name));
+      return true;
+    }
+    return false;
+  });
 }
 
 // The files the write-back wrote, as the converter's loader reads them for
@@ -161,67 +171,52 @@ export function writeBack(module, files, post) {
   }
   // One set of files serves every OBJ file: take() empties what each run
   // writes, and obj2beetle writes all four files or none.
-  const page = pageWith(module, files);
-  let previewed = false;
-  try {
-    objs.forEach(({ name }, k) => {
-      const total = stagesOf(objs.length);
-      post({
-        type: 'progress',
-        text: runWords.writingBack(name, k, objs.length),
-        done: 1 + 2 * k,
-        total,
-      });
-      const report = page.writeBack(name);
-      const template = report.templateHeader;
-      // The four files, in the order of the set.
-      const written = report.written.map((path) => [module.fileNameOf(path), page.take(path)]);
-      // In the zip of every set, each set in the folder of its OBJ file.
-      const folder = withSlashes(name).slice(0, withSlashes(name).lastIndexOf('/') + 1);
-      const downloads = [];
-      if (written.length > 0) {
-        const zip = zipSync(Object.fromEntries(written), { level: 6 });
-        const base = module.baseNameOf(written[0][0]);
-        downloads.push({ name: `${base}.zip`, bytes: zip, type: 'application/zip' });
-        for (const [path, data] of written) {
-          const type = 'application/octet-stream';
-          downloads.push({ name: path, bytes: data, type, zipPath: folder + path });
-        }
+  eachRun(module, files, objs, runWords.writingBack, post, (page, name, preview) => {
+    const report = page.writeBack(name);
+    const template = report.templateHeader;
+    // The four files, in the order of the set.
+    const written = report.written.map((path) => [module.fileNameOf(path), page.take(path)]);
+    // In the zip of every set, each set in the folder of its OBJ file.
+    const folder = withSlashes(name).slice(0, withSlashes(name).lastIndexOf('/') + 1);
+    const downloads = [];
+    if (written.length > 0) {
+      const zip = zipSync(Object.fromEntries(written), { level: 6 });
+      const base = module.baseNameOf(written[0][0]);
+      downloads.push({ name: `${base}.zip`, bytes: zip, type: 'application/zip' });
+      for (const [path, data] of written) {
+        const type = 'application/octet-stream';
+        downloads.push({ name: path, bytes: data, type, zipPath: folder + path });
       }
-      const drawable = written.length > 0 && report.drawable;
-      const result = {
-        name,
-        said: saidOf(report),
-        notice:
-          report.status === 0 && !template
-            ? runWords.withoutTemplate
-            : report.status === 0 && report.values.doubt > 0
-              ? runWords.valuesInDoubt
-              : undefined,
-        // Nothing more to say than the notice, when there is one.
-        quiet: template ? runWords.withTemplate(template) : '',
-        downloads,
-        evidence: report.status === 0 ? evidenceOf(report) : null,
-        counts: drawable ? countsOf(report) : null,
-        // The preview is made from the files written, offered for download.
-        header: drawable ? written[0][0] : '',
-      };
-      const writtenSet = drawable && !previewed ? writtenPage(module, written) : null;
-      try {
-        post({ type: 'result', result }, buffersOf(result));
-        if (writtenSet) {
-          previewed = true;
-          postPreview(post, name, { done: 2 + 2 * k, total }, () =>
-            writtenSet.geometry(written[0][0]),
-          );
-        }
-      } finally {
-        writtenSet?.delete();
+    }
+    const drawable = written.length > 0 && report.drawable;
+    const result = {
+      name,
+      said: saidOf(report),
+      notice:
+        report.status === 0 && !template
+          ? runWords.withoutTemplate
+          : report.status === 0 && report.values.doubt > 0
+            ? runWords.valuesInDoubt
+            : undefined,
+      // Nothing more to say than the notice, when there is one.
+      quiet: template ? runWords.withTemplate(template) : '',
+      downloads,
+      evidence: report.status === 0 ? evidenceOf(report) : null,
+      counts: drawable ? countsOf(report) : null,
+      // The preview is made from the files written, offered for download.
+      header: drawable ? written[0][0] : '',
+    };
+    const writtenSet = drawable && preview ? writtenPage(module, written) : null;
+    try {
+      post({ type: 'result', result }, buffersOf(result));
+      if (writtenSet) {
+        postPreview(post, name, preview, () => writtenSet.geometry(written[0][0]));
       }
-    });
-  } finally {
-    page.delete();
-  }
+    } finally {
+      writtenSet?.delete();
+    }
+    return writtenSet !== null;
+  });
 }
 
 // Makes the preview of the model `header` of these files again.
