@@ -1,6 +1,7 @@
 #include "geometry/simple_polygon.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <numeric>
 #include <set>
@@ -42,21 +43,135 @@ CornerOnEdge endOnEdge(const SweepEdges& edges, std::uint32_t e, std::uint32_t f
 //
 // Where it stops at a corner that lies inside an edge, `onEdge` (if given)
 // says which.
-bool sweepIsClear(const SweepEdges& edges, bool winding, CornerOnEdge* onEdge) {
-  const std::size_t n = edges.size();
-  std::vector<std::uint32_t> order(n);
+class Sweep {
+ public:
+  Sweep(const SweepEdges& edges, bool winding, CornerOnEdge* onEdge)
+      : edges_(edges),
+        onEdge_(onEdge),
+        winding_(winding),
+        status_(EdgeOrder{&edges}),
+        where_(edges.size(), status_.end()),
+        rightOf_(winding ? edges.size() : 0, 0) {}
+
+  // The line moves past corner `k`: the edges that end there leave, those
+  // that begin there join. False when two edges meet, or a winding is not
+  // 0 or 1.
+  bool pass(std::uint32_t k) { return leave(k) && join(k); }
+
+ private:
+  using Status = std::set<std::uint32_t, EdgeOrder>;
+
+  // Edges that follow each other round the polygon share a corner and
+  // nothing else (as checked before the sweep); any other two must not
+  // meet.
+  bool meet(Status::iterator a, Status::iterator b) const {
+    const std::uint32_t e = *a;
+    const std::uint32_t f = *b;
+    if (edges_.next(e) == f || edges_.next(f) == e) {
+      return false;
+    }
+    if (!segmentsMeet(edges_.corner(e), edges_.corner(edges_.next(e)), edges_.corner(f),
+                      edges_.corner(edges_.next(f)))) {
+      return false;
+    }
+    if (onEdge_ != nullptr) {
+      *onEdge_ = endOnEdge(edges_, e, f);
+    }
+    return true;
+  }
+
+  // The edges at `k`: the one that ends there and the one that begins there,
+  // round the polygon.
+  std::array<std::uint32_t, 2> edgesAt(std::uint32_t k) const { return {edges_.previous(k), k}; }
+
+  // The edges whose bottom is `k` leave; their neighbours close the gap.
+  bool leave(std::uint32_t k) {
+    for (const std::uint32_t edge : edgesAt(k)) {
+      if (edges_.bottom(edge) != k) {
+        continue;
+      }
+      const Status::iterator after = status_.erase(where_[edge]);
+      if (after != status_.begin() && after != status_.end() && meet(std::prev(after), after)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The edges that begin at `k` join where the corner is, which must not be
+  // on an edge the line crosses.
+  bool join(std::uint32_t k) {
+    const Status::iterator at = status_.lower_bound(CornerKey{k});
+    if (at != status_.end() && edges_.side(*at, k) == 0) {
+      if (onEdge_ != nullptr) {
+        *onEdge_ = {true, k, *at};
+      }
+      return false;
+    }
+    Status::iterator leftmost = status_.end();
+    for (const std::uint32_t edge : edgesAt(k)) {
+      if (edges_.top(edge) != k) {
+        continue;
+      }
+      const Status::iterator joined = status_.insert(at, edge);
+      if (*joined != edge) {  // one edge over another from this corner
+        return false;
+      }
+      where_[edge] = joined;
+      if (joined != status_.begin() && meet(std::prev(joined), joined)) {
+        return false;
+      }
+      if (std::next(joined) != status_.end() && meet(joined, std::next(joined))) {
+        return false;
+      }
+      if (leftmost == status_.end() || std::next(joined) == leftmost) {
+        leftmost = joined;
+      }
+    }
+    return !winding_ || windingsRightOf(leftmost, k);
+  }
+
+  // The edges that began at `k` follow each other in the sweep from
+  // `leftmost`: the windings right of them, from the left.
+  bool windingsRightOf(Status::iterator leftmost, std::uint32_t k) {
+    for (Status::iterator e = leftmost; e != status_.end() && edges_.top(*e) == k; ++e) {
+      const int left = e == status_.begin() ? 0 : rightOf_[*std::prev(e)];
+      rightOf_[*e] = left + (edges_.top(*e) == *e ? 1 : -1);
+      if (rightOf_[*e] != 0 && rightOf_[*e] != 1) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  const SweepEdges& edges_;
+  CornerOnEdge* const onEdge_;
+  const bool winding_;
+  Status status_;
+  std::vector<Status::iterator> where_;
+  std::vector<int> rightOf_;
+};
+
+// The corners in the sweep's order (comesBefore); false when two are one
+// point.
+bool sweepOrder(const SweepEdges& edges, std::vector<std::uint32_t>& order) {
+  order.resize(edges.size());
   std::iota(order.begin(), order.end(), 0u);
   std::sort(order.begin(), order.end(), [&edges](std::uint32_t a, std::uint32_t b) {
     return comesBefore(edges.corner(a), edges.corner(b));
   });
-  for (std::size_t k = 1; k < n; ++k) {
+  for (std::size_t k = 1; k < order.size(); ++k) {
     if (samePoint(edges.corner(order[k - 1]), edges.corner(order[k]))) {
       return false;
     }
   }
-  // An edge that goes back along the one before it: both ends of the two
-  // lie on one line on the same side of the corner between them.
-  for (std::uint32_t k = 0; k < n; ++k) {
+  return true;
+}
+
+// Whether no edge goes back along the one before it: both ends of the two
+// on one line on the same side of the corner between them.
+bool noEdgeGoesBack(const SweepEdges& edges) {
+  for (std::uint32_t k = 0; k < edges.size(); ++k) {
     const PlanePoint& a = edges.corner(edges.previous(k));
     const PlanePoint& b = edges.corner(k);
     const PlanePoint& c = edges.corner(edges.next(k));
@@ -64,76 +179,18 @@ bool sweepIsClear(const SweepEdges& edges, bool winding, CornerOnEdge* onEdge) {
       return false;
     }
   }
+  return true;
+}
 
-  using Status = std::set<std::uint32_t, EdgeOrder>;
-  Status status(EdgeOrder{&edges});
-  std::vector<Status::iterator> where(n, status.end());
-  // Edges that follow each other round the polygon share a corner and
-  // nothing else (as checked above); any other two must not meet.
-  const auto meet = [&](Status::iterator a, Status::iterator b) {
-    const std::uint32_t e = *a;
-    const std::uint32_t f = *b;
-    if (edges.next(e) == f || edges.next(f) == e) {
-      return false;
-    }
-    if (!segmentsMeet(edges.corner(e), edges.corner(edges.next(e)), edges.corner(f),
-                      edges.corner(edges.next(f)))) {
-      return false;
-    }
-    if (onEdge != nullptr) {
-      *onEdge = endOnEdge(edges, e, f);
-    }
-    return true;
-  };
-  std::vector<int> rightOf(winding ? n : 0, 0);
+bool sweepIsClear(const SweepEdges& edges, bool winding, CornerOnEdge* onEdge) {
+  std::vector<std::uint32_t> order;
+  if (!sweepOrder(edges, order) || !noEdgeGoesBack(edges)) {
+    return false;
+  }
+  Sweep sweep(edges, winding, onEdge);
   for (const std::uint32_t k : order) {
-    const std::uint32_t atK[2] = {edges.previous(k), k};
-    for (const std::uint32_t edge : atK) {
-      if (edges.bottom(edge) != k) {
-        continue;
-      }
-      const Status::iterator after = status.erase(where[edge]);
-      if (after != status.begin() && after != status.end() && meet(std::prev(after), after)) {
-        return false;
-      }
-    }
-    // The edges that begin here join where the corner is, which must not be
-    // on an edge the line crosses.
-    const Status::iterator at = status.lower_bound(CornerKey{k});
-    if (at != status.end() && edges.side(*at, k) == 0) {
-      if (onEdge != nullptr) {
-        *onEdge = {true, k, *at};
-      }
+    if (!sweep.pass(k)) {
       return false;
-    }
-    Status::iterator leftmost = status.end();
-    for (const std::uint32_t edge : atK) {
-      if (edges.top(edge) != k) {
-        continue;
-      }
-      const Status::iterator joined = status.insert(at, edge);
-      if (*joined != edge) {  // one edge over another from this corner
-        return false;
-      }
-      where[edge] = joined;
-      if (joined != status.begin() && meet(std::prev(joined), joined)) {
-        return false;
-      }
-      if (std::next(joined) != status.end() && meet(joined, std::next(joined))) {
-        return false;
-      }
-      if (leftmost == status.end() || std::next(joined) == leftmost) {
-        leftmost = joined;
-      }
-    }
-    // The edges that began here follow each other in the sweep: the
-    // windings right of them, from the left.
-    for (Status::iterator e = leftmost; winding && e != status.end() && edges.top(*e) == k; ++e) {
-      const int left = e == status.begin() ? 0 : rightOf[*std::prev(e)];
-      rightOf[*e] = left + (edges.top(*e) == *e ? 1 : -1);
-      if (rightOf[*e] != 0 && rightOf[*e] != 1) {
-        return false;
-      }
     }
   }
   return true;

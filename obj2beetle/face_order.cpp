@@ -98,14 +98,76 @@ void pairGap(const ValueIndex& index, const std::vector<std::uint32_t>& gap,
   }
 }
 
+// The template triangles of `open` (in order) from just past `t` on (`step`
+// +1 or -1), at most `most` of them, stopping before `end` (kNone for
+// none); `whole` says whether the walk reached its end within `most`.
+std::vector<std::uint32_t> walkOpen(const std::vector<std::uint32_t>& open, std::uint32_t t,
+                                    int step, std::uint32_t end, std::size_t most, bool& whole) {
+  std::vector<std::uint32_t> there;
+  whole = false;
+  if (step > 0) {
+    auto at = std::upper_bound(open.begin(), open.end(), t);
+    for (; at != open.end() && (end == kNone || *at < end); ++at) {
+      if (there.size() == most) {
+        return there;
+      }
+      there.push_back(*at);
+    }
+  } else {
+    auto at = std::lower_bound(open.begin(), open.end(), t);
+    while (at != open.begin()) {
+      --at;
+      if (end != kNone && *at <= end) {
+        break;
+      }
+      if (there.size() == most) {
+        return there;
+      }
+      there.push_back(*at);
+    }
+  }
+  whole = true;
+  return there;
+}
+
+// The numbers from `first` to before `end`, up or down.
+std::vector<std::uint32_t> numbersFrom(std::uint32_t first, std::uint32_t end, bool down) {
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t f = first; f < end; ++f) {
+    numbers.push_back(f);
+  }
+  if (down) {
+    std::reverse(numbers.begin(), numbers.end());
+  }
+  return numbers;
+}
+
+// The most template triangles that a gap of `g` new ones is paired with.
+std::size_t boundOf(std::size_t g) {
+  return 4 * g + 16;
+}
+
+// A template triangle paired twice (anchors out of order) is paired with
+// neither.
+void dropTwicePaired(std::vector<TrianglePair>& candidates, std::size_t templateFaces) {
+  std::vector<std::uint8_t> times(templateFaces, 0);
+  for (const TrianglePair& pair : candidates) {
+    times[pair.t] = static_cast<std::uint8_t>(std::min(times[pair.t] + 1, 2));
+  }
+  candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                  [&times](const TrianglePair& pair) { return times[pair.t] > 1; }),
+                   candidates.end());
+}
+
 }  // namespace
 
 std::vector<TrianglePair> alignFaceOrder(const ValueIndex& index, const ValueDecisions& decisions) {
   std::vector<TrianglePair> candidates;
-  const std::size_t faces = index.mesh.faceCount;
-  // The template triangles still to be had, in their order.
+  const std::uint32_t faces = index.mesh.faceCount;
+  // The decided new triangles (the anchors), in order, and the template
+  // triangles still to be had, in theirs.
   std::vector<bool> taken(index.templateFaces, false);
-  std::vector<std::uint32_t> anchors;  // the decided new triangles, in order
+  std::vector<std::uint32_t> anchors;
   for (std::uint32_t f = 0; f < faces; ++f) {
     if (decisions.decided(f)) {
       anchors.push_back(f);
@@ -121,44 +183,11 @@ std::vector<TrianglePair> alignFaceOrder(const ValueIndex& index, const ValueDec
   if (open.empty() || anchors.size() == faces) {
     return candidates;
   }
-  // The template triangles from just past `t` on (`step` +1 or -1), at
-  // most `most` of them, stopping before `end` (kNone for none).
-  const auto walk = [&open](std::uint32_t t, int step, std::uint32_t end, std::size_t most,
-                            bool& whole) {
-    std::vector<std::uint32_t> there;
-    whole = false;
-    if (step > 0) {
-      auto at = std::upper_bound(open.begin(), open.end(), t);
-      for (; at != open.end() && (end == kNone || *at < end); ++at) {
-        if (there.size() == most) {
-          return there;
-        }
-        there.push_back(*at);
-      }
-    } else {
-      auto at = std::lower_bound(open.begin(), open.end(), t);
-      while (at != open.begin()) {
-        --at;
-        if (end != kNone && *at <= end) {
-          break;
-        }
-        if (there.size() == most) {
-          return there;
-        }
-        there.push_back(*at);
-      }
-    }
-    whole = true;
-    return there;
-  };
-  const auto bound = [](std::size_t g) { return 4 * g + 16; };
   if (anchors.empty()) {
-    std::vector<std::uint32_t> gap(faces);
-    for (std::uint32_t f = 0; f < faces; ++f) {
-      gap[f] = f;
-    }
-    const std::size_t most = bound(gap.size());
-    std::vector<std::uint32_t> there(
+    // The whole model is one gap, paired with the template from its start.
+    const std::vector<std::uint32_t> gap = numbersFrom(0, faces, false);
+    const std::size_t most = boundOf(gap.size());
+    const std::vector<std::uint32_t> there(
         open.begin(), open.begin() + static_cast<std::ptrdiff_t>(std::min(open.size(), most)));
     pairGap(index, gap, there, open.size() <= most, candidates);
     return candidates;
@@ -167,56 +196,27 @@ std::vector<TrianglePair> alignFaceOrder(const ValueIndex& index, const ValueDec
   const auto stepBetween = [&](std::size_t a, std::size_t b) {
     return matchOf(b) >= matchOf(a) ? 1 : -1;
   };
-  // Before the first anchor, walked back from it.
-  {
-    std::vector<std::uint32_t> gap;
-    for (std::uint32_t f = anchors.front(); f-- > 0;) {
-      gap.push_back(f);
-    }
+  // A gap paired with the open template triangles walked from an anchor's.
+  const auto pairWalked = [&](const std::vector<std::uint32_t>& gap, std::uint32_t from, int step,
+                              std::uint32_t end) {
     if (!gap.empty()) {
-      const int step = anchors.size() > 1 ? -stepBetween(0, 1) : -1;
       bool whole;
       const std::vector<std::uint32_t> there =
-          walk(matchOf(0), step, kNone, bound(gap.size()), whole);
+          walkOpen(open, from, step, end, boundOf(gap.size()), whole);
       pairGap(index, gap, there, whole, candidates);
     }
+  };
+  // Before the first anchor, walked back from it; between two, from the
+  // first towards the second; after the last, on from it.
+  const std::size_t last = anchors.size() - 1;
+  pairWalked(numbersFrom(0, anchors.front(), true), matchOf(0), last > 0 ? -stepBetween(0, 1) : -1,
+             kNone);
+  for (std::size_t a = 0; a < last; ++a) {
+    pairWalked(numbersFrom(anchors[a] + 1, anchors[a + 1], false), matchOf(a),
+               stepBetween(a, a + 1), matchOf(a + 1));
   }
-  for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {
-    std::vector<std::uint32_t> gap;
-    for (std::uint32_t f = anchors[a] + 1; f < anchors[a + 1]; ++f) {
-      gap.push_back(f);
-    }
-    if (gap.empty()) {
-      continue;
-    }
-    bool whole;
-    const std::vector<std::uint32_t> there =
-        walk(matchOf(a), stepBetween(a, a + 1), matchOf(a + 1), bound(gap.size()), whole);
-    pairGap(index, gap, there, whole, candidates);
-  }
-  // After the last anchor.
-  {
-    std::vector<std::uint32_t> gap;
-    for (std::uint32_t f = anchors.back() + 1; f < faces; ++f) {
-      gap.push_back(f);
-    }
-    if (!gap.empty()) {
-      const std::size_t last = anchors.size() - 1;
-      const int step = last > 0 ? stepBetween(last - 1, last) : 1;
-      bool whole;
-      const std::vector<std::uint32_t> there =
-          walk(matchOf(last), step, kNone, bound(gap.size()), whole);
-      pairGap(index, gap, there, whole, candidates);
-    }
-  }
-  // A template triangle paired twice (anchors out of order) is paired with
-  // neither.
-  std::vector<std::uint8_t> times(index.templateFaces, 0);
-  for (const TrianglePair& pair : candidates) {
-    times[pair.t] = static_cast<std::uint8_t>(std::min(times[pair.t] + 1, 2));
-  }
-  candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                  [&times](const TrianglePair& pair) { return times[pair.t] > 1; }),
-                   candidates.end());
+  pairWalked(numbersFrom(anchors.back() + 1, faces, false), matchOf(last),
+             last > 0 ? stepBetween(last - 1, last) : 1, kNone);
+  dropTwicePaired(candidates, index.templateFaces);
   return candidates;
 }

@@ -49,155 +49,208 @@ Likeness likenessOf(const ValueIndex& index, std::uint32_t f) {
       static_cast<std::uint32_t>((at(texture, 1) << 16) | at(texture, 2)), f};
 }
 
-}  // namespace
+// A triangle as aligned by its part's fit: its corners, its centre, and the
+// way it faces.
+struct Aligned {
+  const ConsensusFit* fit;  // null when its part has none
+  double corner[3][3];
+  double centre[3];
+  double facing[3];
+};
 
-void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions& decisions) {
-  const Mesh& from = index.from;
-  const Mesh& mesh = index.mesh;
-  std::vector<std::uint32_t> rest;
-  for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
-    if (!decisions.decided(f)) {
-      rest.push_back(f);
+// The rest, triangle by triangle, over the searches that the rest shares.
+class Placement {
+ public:
+  Placement(const ValueIndex& index, const PartFits& fits, ValueDecisions& decisions,
+            std::size_t distinct)
+      : index_(index),
+        fits_(fits),
+        decisions_(decisions),
+        textured_(texturedTriangles(index)),
+        nearest_(index.from.positions.get(), 3, index.from.positionIndices.get(), index.usable,
+                 distinct),
+        onTexture_(index.from.texCoords.get(), 2, index.from.attributeIndices.get(), textured_,
+                   distinct),
+        // Work in proportion to the input: beyond it, a search is cut short.
+        budget_{8 * index.usable.size() + 2 * distinct + (std::size_t{1} << 20)},
+        lastFound_(index.usable.front()) {}
+
+  void place(std::uint32_t f) {
+    const Aligned aligned = alignedTriangle(f);
+    // Twins: template triangles that show the same texture coordinates.
+    const std::pair<std::size_t, std::size_t> shown = index_.sharing(index_.newTextureKey[f]);
+    const std::size_t sharing = shown.second - shown.first;
+    if (sharing >= 2 && sharing <= kMostSharing) {
+      placeAmongTwins(f, aligned, shown);
+    } else if (budget_.nodes == 0) {
+      // With the budget spent, nothing more is searched: the triangle takes
+      // the value the last search found, in doubt.
+      decisions_.decide(f, lastFound_, Evidence::kInDoubt);
+    } else {
+      placeBySearch(f, aligned);
     }
   }
-  if (rest.empty() || index.usable.empty()) {
-    return;
-  }
-  // Identical triangles are looked up once: the rest sorted by likeness.
-  std::vector<Likeness> alike;
-  alike.reserve(rest.size());
-  for (const std::uint32_t f : rest) {
-    alike.push_back(likenessOf(index, f));
-  }
-  std::sort(alike.begin(), alike.end());
-  std::size_t distinct = 0;
-  for (std::size_t k = 0; k < alike.size(); ++k) {
-    distinct += k == 0 || !alike[k].same(alike[k - 1]) ? 1 : 0;
-  }
 
-  // The usable template triangles, and those of them that have three
-  // different texture coordinates, by their texture coordinates.
-  std::vector<std::uint32_t> textured;
-  for (const std::uint32_t t : index.usable) {
-    if (index.templateTextureKey[t] != kNoKey) {
-      textured.push_back(t);
+ private:
+  // The usable template triangles that have three different texture
+  // coordinates.
+  static std::vector<std::uint32_t> texturedTriangles(const ValueIndex& index) {
+    std::vector<std::uint32_t> textured;
+    for (const std::uint32_t t : index.usable) {
+      if (index.templateTextureKey[t] != kNoKey) {
+        textured.push_back(t);
+      }
     }
+    return textured;
   }
-  const NearestTriangle nearest(from.positions.get(), 3, from.positionIndices.get(), index.usable,
-                                distinct);
-  const NearestTriangle onTexture(from.texCoords.get(), 2, from.attributeIndices.get(), textured,
-                                  distinct);
-  // Work in proportion to the input: beyond it, a search is cut short.
-  SearchBudget budget{8 * index.usable.size() + 2 * distinct + (std::size_t{1} << 20)};
-  std::uint32_t lastFound = index.usable.front();
 
-  const auto place = [&](std::uint32_t f) {
-    const std::uint32_t use = fits.useOf[index.partOf[f]];
-    const ConsensusFit* fit = use != kNone ? &fits.fits[use] : nullptr;
-    const Alignment alignment = fit != nullptr ? fit->alignment : Alignment();
-    double corner[3][3];
-    double centre[3] = {0, 0, 0};
+  Aligned alignedTriangle(std::uint32_t f) const {
+    const std::uint32_t use = fits_.useOf[index_.partOf[f]];
+    Aligned a{use != kNone ? &fits_.fits[use] : nullptr, {}, {0, 0, 0}, {}};
+    const Alignment alignment = a.fit != nullptr ? a.fit->alignment : Alignment();
     for (int k = 0; k < 3; ++k) {
       double raw[3];
-      index.newCorner(f, k, raw);
-      alignment.apply(raw, corner[k]);
+      index_.newCorner(f, k, raw);
+      alignment.apply(raw, a.corner[k]);
       for (int axis = 0; axis < 3; ++axis) {
-        centre[axis] += corner[k][axis] / 3;
+        a.centre[axis] += a.corner[k][axis] / 3;
       }
     }
     // The way it faces, aligned: a mirroring fit turns its corners the
     // other way, which the editor that mirrored it turned back.
-    const double u[3] = {corner[1][0] - corner[0][0], corner[1][1] - corner[0][1],
-                         corner[1][2] - corner[0][2]};
-    const double v[3] = {corner[2][0] - corner[0][0], corner[2][1] - corner[0][1],
-                         corner[2][2] - corner[0][2]};
+    double u[3];
+    double v[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      u[axis] = a.corner[1][axis] - a.corner[0][axis];
+      v[axis] = a.corner[2][axis] - a.corner[0][axis];
+    }
     const double sense = alignment.mirrors() ? -1 : 1;
-    const double facing[3] = {sense * (u[1] * v[2] - u[2] * v[1]),
-                              sense * (u[2] * v[0] - u[0] * v[2]),
-                              sense * (u[0] * v[1] - u[1] * v[0])};
+    a.facing[0] = sense * (u[1] * v[2] - u[2] * v[1]);
+    a.facing[1] = sense * (u[2] * v[0] - u[0] * v[2]);
+    a.facing[2] = sense * (u[0] * v[1] - u[1] * v[0]);
+    return a;
+  }
 
-    // Twins: template triangles that show the same texture coordinates.
-    const std::pair<std::size_t, std::size_t> shown = index.sharing(index.newTextureKey[f]);
-    const std::size_t sharing = shown.second - shown.first;
-    if (sharing >= 2 && sharing <= kMostSharing) {
-      if (fit != nullptr) {
-        for (std::size_t k = shown.first; k < shown.second; ++k) {
-          const std::uint32_t t = index.byTexture[k].second;
-          if (alignedOnto(index, alignment, f, t, pairThreshold(index, t))) {
-            decisions.decide(f, t, Evidence::kLyingOn);
-            return;
-          }
-        }
-      }
-      double best = std::numeric_limits<double>::infinity();
-      std::uint32_t chosen = index.byTexture[shown.first].second;
+  // Among twins, the one it lies on under its fit; else, in doubt, the one
+  // whose centre is nearest.
+  void placeAmongTwins(std::uint32_t f, const Aligned& a,
+                       std::pair<std::size_t, std::size_t> shown) {
+    if (a.fit != nullptr) {
       for (std::size_t k = shown.first; k < shown.second; ++k) {
-        const std::uint32_t t = index.byTexture[k].second;
-        double there[3] = {0, 0, 0};
-        for (int c = 0; c < 3; ++c) {
-          double p[3];
-          index.templateCorner(t, c, p);
-          for (int axis = 0; axis < 3; ++axis) {
-            there[axis] += p[axis] / 3;
-          }
-        }
-        const double d = squaredDistance(centre, there);
-        if (d < best) {
-          best = d;
-          chosen = t;
+        const std::uint32_t t = index_.byTexture[k].second;
+        if (alignedOnto(index_, a.fit->alignment, f, t, pairThreshold(index_, t))) {
+          decisions_.decide(f, t, Evidence::kLyingOn);
+          return;
         }
       }
-      decisions.decide(f, chosen, Evidence::kInDoubt);
-      return;
     }
+    double best = std::numeric_limits<double>::infinity();
+    std::uint32_t chosen = index_.byTexture[shown.first].second;
+    for (std::size_t k = shown.first; k < shown.second; ++k) {
+      const std::uint32_t t = index_.byTexture[k].second;
+      double there[3] = {0, 0, 0};
+      for (int c = 0; c < 3; ++c) {
+        double p[3];
+        index_.templateCorner(t, c, p);
+        for (int axis = 0; axis < 3; ++axis) {
+          there[axis] += p[axis] / 3;
+        }
+      }
+      const double d = squaredDistance(a.centre, there);
+      if (d < best) {
+        best = d;
+        chosen = t;
+      }
+    }
+    decisions_.decide(f, chosen, Evidence::kInDoubt);
+  }
 
-    // With the budget spent, nothing more is searched: the triangle takes
-    // the value the last search found, in doubt.
-    if (budget.nodes == 0) {
-      decisions.decide(f, lastFound, Evidence::kInDoubt);
-      return;
-    }
-    const double allowed = index.tolerance + (fit != nullptr ? fit->misfit : 0);
+  // Lying on a template triangle under its fit; else inside one template
+  // triangle's texture coordinates; else new, with its nearest's value.
+  void placeBySearch(std::uint32_t f, const Aligned& a) {
+    const double allowed = index_.tolerance + (a.fit != nullptr ? a.fit->misfit : 0);
     bool cut = false;
     std::size_t triangle;
-    if (fit != nullptr) {
-      if (nearest.lyingOn(centre, facing, allowed, triangle, budget, cut)) {
-        decisions.decide(f, index.usable[triangle], Evidence::kLyingOn);
-        return;
-      }
+    if (a.fit != nullptr && nearest_.lyingOn(a.centre, a.facing, allowed, triangle, budget_, cut)) {
+      decisions_.decide(f, index_.usable[triangle], Evidence::kLyingOn);
+      return;
     }
-    // A part of a template triangle moved in a way no fit undoes (bent, or
-    // in a part too small to fit) still has its texture coordinates within
-    // that triangle's.
-    std::uint32_t texture[3];
-    double uv[3] = {0, 0, 0};
-    for (int k = 0; k < 3; ++k) {
-      const std::uint16_t entry = mesh.attributeIndices[3 * f + k];
-      texture[k] = index.ownTexture[entry];
-      uv[0] += static_cast<double>(mesh.texCoords[2 * entry]) / 3;
-      uv[1] += static_cast<double>(mesh.texCoords[2 * entry + 1]) / 3;
-    }
-    // Where several template triangles show those texture coordinates
-    // (mirrored parts), nothing here tells them apart.
     bool textureCut = false;
-    bool others = false;
-    if (texture[0] != texture[1] && texture[1] != texture[2] && texture[0] != texture[2] &&
-        onTexture.lyingOn(uv, nullptr, index.textureTolerance, triangle, budget, textureCut,
-                          &others)) {
-      decisions.decide(f, textured[triangle], others ? Evidence::kInDoubt : Evidence::kLyingOn);
+    if (placeByTexture(f, textureCut)) {
       return;
     }
     bool nearestCut = false;
     double distance;
-    if (!nearest.find(centre, facing, allowed, triangle, distance, budget, nearestCut)) {
-      decisions.evidence[f] = Evidence::kNone;
+    if (!nearest_.find(a.centre, a.facing, allowed, triangle, distance, budget_, nearestCut)) {
+      decisions_.evidence[f] = Evidence::kNone;
       return;
     }
-    const bool sure = fit != nullptr && !cut && !textureCut && !nearestCut;
-    lastFound = index.usable[triangle];
-    decisions.decide(f, lastFound, sure ? Evidence::kNew : Evidence::kInDoubt);
-  };
+    const bool sure = a.fit != nullptr && !cut && !textureCut && !nearestCut;
+    lastFound_ = index_.usable[triangle];
+    decisions_.decide(f, lastFound_, sure ? Evidence::kNew : Evidence::kInDoubt);
+  }
 
+  // A part of a template triangle moved in a way no fit undoes (bent, or in
+  // a part too small to fit) still has its texture coordinates within that
+  // triangle's. Where several template triangles show those texture
+  // coordinates (mirrored parts), nothing here tells them apart: in doubt.
+  // `cut` says whether the search was cut short.
+  bool placeByTexture(std::uint32_t f, bool& cut) {
+    const Mesh& mesh = index_.mesh;
+    std::uint32_t texture[3];
+    double uv[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const std::uint16_t entry = mesh.attributeIndices[3 * f + k];
+      texture[k] = index_.ownTexture[entry];
+      uv[0] += static_cast<double>(mesh.texCoords[2 * entry]) / 3;
+      uv[1] += static_cast<double>(mesh.texCoords[2 * entry + 1]) / 3;
+    }
+    bool others = false;
+    std::size_t triangle;
+    if (texture[0] != texture[1] && texture[1] != texture[2] && texture[0] != texture[2] &&
+        onTexture_.lyingOn(uv, nullptr, index_.textureTolerance, triangle, budget_, cut, &others)) {
+      decisions_.decide(f, textured_[triangle], others ? Evidence::kInDoubt : Evidence::kLyingOn);
+      return true;
+    }
+    return false;
+  }
+
+  const ValueIndex& index_;
+  const PartFits& fits_;
+  ValueDecisions& decisions_;
+  const std::vector<std::uint32_t> textured_;
+  const NearestTriangle nearest_;
+  const NearestTriangle onTexture_;
+  SearchBudget budget_;
+  std::uint32_t lastFound_;
+};
+
+// The undecided triangles by likeness, so that identical ones follow each
+// other.
+std::vector<Likeness> restByLikeness(const ValueIndex& index, const ValueDecisions& decisions) {
+  std::vector<Likeness> alike;
+  for (std::uint32_t f = 0; f < index.mesh.faceCount; ++f) {
+    if (!decisions.decided(f)) {
+      alike.push_back(likenessOf(index, f));
+    }
+  }
+  std::sort(alike.begin(), alike.end());
+  return alike;
+}
+
+}  // namespace
+
+void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions& decisions) {
+  const std::vector<Likeness> alike = restByLikeness(index, decisions);
+  if (alike.empty() || index.usable.empty()) {
+    return;
+  }
+  std::size_t distinct = 0;
+  for (std::size_t k = 0; k < alike.size(); ++k) {
+    distinct += k == 0 || !alike[k].same(alike[k - 1]) ? 1 : 0;
+  }
+  // Identical triangles are looked up once.
+  Placement placement(index, fits, decisions, distinct);
   for (std::size_t k = 0; k < alike.size(); ++k) {
     const std::uint32_t f = alike[k].triangle;
     if (k > 0 && alike[k].same(alike[k - 1])) {
@@ -205,7 +258,7 @@ void placeTheRest(const ValueIndex& index, const PartFits& fits, ValueDecisions&
       decisions.match[f] = decisions.match[same];
       decisions.evidence[f] = decisions.evidence[same];
     } else {
-      place(f);
+      placement.place(f);
     }
   }
 }
