@@ -133,9 +133,13 @@ struct CutPolygon {
   std::vector<std::uint32_t> twin;       // the slot of the way back
 };
 
-CutPolygon cutPolygon(const SweepEdges& edges, const std::vector<Diagonal>& diagonals) {
+// The slots laid out, each corner's two edges first and last, and the
+// diagonals' ends put in their corners' slots in between, unsorted. Gives,
+// for each slot of a diagonal, its end (2 d at a, 2 d + 1 at b), kNone for
+// an edge's.
+std::vector<std::uint32_t> layOutSlots(const SweepEdges& edges,
+                                       const std::vector<Diagonal>& diagonals, CutPolygon& cut) {
   const std::size_t n = edges.size();
-  CutPolygon cut;
   cut.first.assign(n + 1, 0);
   for (const Diagonal& d : diagonals) {
     ++cut.first[d.a + 1];
@@ -147,9 +151,7 @@ CutPolygon cutPolygon(const SweepEdges& edges, const std::vector<Diagonal>& diag
   const std::size_t slots = cut.first[n];
   cut.neighbour.assign(slots, 0);
   cut.twin.assign(slots, 0);
-  // Each slot of a diagonal knows its diagonal (and which end it is at)
-  // while the slots are put in order.
-  std::vector<std::uint32_t> diagonalOf(slots, kNone);
+  std::vector<std::uint32_t> endOf(slots, kNone);
   std::vector<std::uint32_t> filled(n, 1);
   for (std::uint32_t d = 0; d < diagonals.size(); ++d) {
     const std::uint32_t a = diagonals[d].a;
@@ -158,43 +160,61 @@ CutPolygon cutPolygon(const SweepEdges& edges, const std::vector<Diagonal>& diag
     const std::uint32_t atB = cut.first[b] + filled[b]++;
     cut.neighbour[atA] = b;
     cut.neighbour[atB] = a;
-    diagonalOf[atA] = 2 * d;
-    diagonalOf[atB] = 2 * d + 1;
+    endOf[atA] = 2 * d;
+    endOf[atB] = 2 * d + 1;
   }
-  std::vector<std::uint32_t> slotOfEnd(2 * diagonals.size());
-  std::vector<std::uint32_t> sorted;
   for (std::uint32_t k = 0; k < n; ++k) {
-    const std::uint32_t from = cut.first[k];
-    const std::uint32_t to = cut.first[k + 1];
-    cut.neighbour[from] = edges.next(k);
-    cut.neighbour[to - 1] = edges.previous(k);
-    // Counter-clockwise from the next corner: first the half turn left of
-    // it, then the rest, and within each by orientation.
-    const PlanePoint& at = edges.corner(k);
-    const PlanePoint& reference = edges.corner(edges.next(k));
-    const auto half = [&](std::uint32_t slot) {
-      const int side = orientation(at, reference, edges.corner(cut.neighbour[slot]));
-      return side > 0                                                                           ? 0
-             : side < 0                                                                         ? 1
-             : comesBefore(at, reference) == comesBefore(at, edges.corner(cut.neighbour[slot])) ? 0
-                                                                                                : 1;
-    };
-    sorted.resize(to - from - 2);
-    std::iota(sorted.begin(), sorted.end(), from + 1);
-    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t s, std::uint32_t t) {
-      const int hs = half(s);
-      const int ht = half(t);
-      if (hs != ht) {
-        return hs < ht;
-      }
-      return orientation(at, edges.corner(cut.neighbour[s]), edges.corner(cut.neighbour[t])) > 0;
-    });
-    std::vector<std::uint32_t> neighbours(sorted.size());
-    for (std::size_t s = 0; s < sorted.size(); ++s) {
-      neighbours[s] = cut.neighbour[sorted[s]];
-      slotOfEnd[diagonalOf[sorted[s]]] = from + 1 + static_cast<std::uint32_t>(s);
+    cut.neighbour[cut.first[k]] = edges.next(k);
+    cut.neighbour[cut.first[k + 1] - 1] = edges.previous(k);
+  }
+  return endOf;
+}
+
+// Sorts the diagonals' slots of corner `k` counter-clockwise from the next
+// corner: first the half turn left of it, then the rest, and within each by
+// orientation. Says in `slotOfEnd` where each diagonal's end now is.
+void sortAroundCorner(const SweepEdges& edges, std::uint32_t k,
+                      const std::vector<std::uint32_t>& endOf, CutPolygon& cut,
+                      std::vector<std::uint32_t>& slotOfEnd) {
+  const std::uint32_t from = cut.first[k];
+  const std::uint32_t to = cut.first[k + 1];
+  if (to - from == 2) {
+    return;  // no diagonal
+  }
+  const PlanePoint& at = edges.corner(k);
+  const PlanePoint& reference = edges.corner(edges.next(k));
+  const auto half = [&](std::uint32_t slot) {
+    const int side = orientation(at, reference, edges.corner(cut.neighbour[slot]));
+    return side > 0                                                                           ? 0
+           : side < 0                                                                         ? 1
+           : comesBefore(at, reference) == comesBefore(at, edges.corner(cut.neighbour[slot])) ? 0
+                                                                                              : 1;
+  };
+  std::vector<std::uint32_t> sorted(to - from - 2);
+  std::iota(sorted.begin(), sorted.end(), from + 1);
+  std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t s, std::uint32_t t) {
+    const int hs = half(s);
+    const int ht = half(t);
+    if (hs != ht) {
+      return hs < ht;
     }
-    std::copy(neighbours.begin(), neighbours.end(), cut.neighbour.begin() + from + 1);
+    return orientation(at, edges.corner(cut.neighbour[s]), edges.corner(cut.neighbour[t])) > 0;
+  });
+  std::vector<std::uint32_t> neighbours(sorted.size());
+  for (std::size_t s = 0; s < sorted.size(); ++s) {
+    neighbours[s] = cut.neighbour[sorted[s]];
+    slotOfEnd[endOf[sorted[s]]] = from + 1 + static_cast<std::uint32_t>(s);
+  }
+  std::copy(neighbours.begin(), neighbours.end(), cut.neighbour.begin() + from + 1);
+}
+
+CutPolygon cutPolygon(const SweepEdges& edges, const std::vector<Diagonal>& diagonals) {
+  const std::uint32_t n = static_cast<std::uint32_t>(edges.size());
+  CutPolygon cut;
+  const std::vector<std::uint32_t> endOf = layOutSlots(edges, diagonals, cut);
+  std::vector<std::uint32_t> slotOfEnd(2 * diagonals.size());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    sortAroundCorner(edges, k, endOf, cut, slotOfEnd);
   }
   for (std::uint32_t k = 0; k < n; ++k) {
     // The edge to the next corner comes back as that corner's last slot.

@@ -37,20 +37,17 @@ struct PartPoint {
   PointPair pair;
 };
 
-// The corners that show a texture coordinate which the template shows at
-// one position only, and the new model at one position only: that position
-// and the template's, once each. Its threshold is the rounding and a tenth
-// of the shortest template side that meets there.
-std::vector<PartPoint> cornerPairs(const ValueIndex& index) {
+// A texture coordinate shown at many positions.
+constexpr std::uint32_t kMany = kNone - 1;
+
+// Where the template shows each texture coordinate: one template vertex,
+// kMany for several positions, kNone for none; and, by template vertex,
+// the shortest template side that meets there.
+std::vector<std::uint32_t> templateShownAt(const ValueIndex& index, std::size_t textureCount,
+                                           std::vector<double>& shortest) {
   const Mesh& from = index.from;
-  const Mesh& mesh = index.mesh;
-  constexpr std::uint32_t kMany = kNone - 1;
-  const std::size_t textureCount = index.textures.ofTemplate.empty()
-                                       ? 0
-                                       : 1 + *std::max_element(index.textures.ofTemplate.begin(),
-                                                               index.textures.ofTemplate.end());
-  std::vector<std::uint32_t> shownAt(textureCount, kNone);  // a template vertex
-  std::vector<double> shortest(index.templateVertices, std::numeric_limits<double>::infinity());
+  std::vector<std::uint32_t> shownAt(textureCount, kNone);
+  shortest.assign(index.templateVertices, std::numeric_limits<double>::infinity());
   for (const std::uint32_t t : index.usable) {
     double corner[3][3];
     for (int k = 0; k < 3; ++k) {
@@ -74,9 +71,18 @@ std::vector<PartPoint> cornerPairs(const ValueIndex& index) {
       }
     }
   }
-  // Where the new model shows each of them: one of its positions, or many.
-  std::vector<std::uint32_t> newAt(textureCount, kNone);  // a new vertex
-  std::vector<std::uint32_t> partAt(textureCount, kNone);
+  return shownAt;
+}
+
+// Where the new model shows each texture coordinate that the template shows
+// at one position: one new vertex (and its part, in `partAt`), kMany for
+// several positions, kNone for none.
+std::vector<std::uint32_t> newShownAt(const ValueIndex& index,
+                                      const std::vector<std::uint32_t>& shownAt,
+                                      std::vector<std::uint32_t>& partAt) {
+  const Mesh& mesh = index.mesh;
+  std::vector<std::uint32_t> newAt(shownAt.size(), kNone);
+  partAt.assign(shownAt.size(), kNone);
   for (std::uint32_t f = 0; f < mesh.faceCount; ++f) {
     for (int k = 0; k < 3; ++k) {
       const std::uint32_t texture = index.textures.ofNew[mesh.attributeIndices[3 * f + k]];
@@ -93,6 +99,21 @@ std::vector<PartPoint> cornerPairs(const ValueIndex& index) {
       }
     }
   }
+  return newAt;
+}
+
+// The corners that show a texture coordinate which the template shows at
+// one position only, and the new model at one position only: that position
+// and the template's, once each. Its threshold is the rounding and a tenth
+// of the shortest template side that meets there.
+std::vector<PartPoint> cornerPairs(const ValueIndex& index) {
+  const std::vector<std::uint32_t>& textures = index.textures.ofTemplate;
+  const std::size_t textureCount =
+      textures.empty() ? 0 : 1 + *std::max_element(textures.begin(), textures.end());
+  std::vector<double> shortest;
+  const std::vector<std::uint32_t> shownAt = templateShownAt(index, textureCount, shortest);
+  std::vector<std::uint32_t> partAt;
+  const std::vector<std::uint32_t> newAt = newShownAt(index, shownAt, partAt);
   std::vector<PartPoint> points;
   for (std::size_t texture = 0; texture < textureCount; ++texture) {
     if (newAt[texture] >= kMany) {
@@ -100,8 +121,8 @@ std::vector<PartPoint> cornerPairs(const ValueIndex& index) {
     }
     PartPoint point;
     point.part = partAt[texture];
-    const float* mine = &mesh.positions[3 * newAt[texture]];
-    const float* theirs = &from.positions[3 * shownAt[texture]];
+    const float* mine = &index.mesh.positions[3 * newAt[texture]];
+    const float* theirs = &index.from.positions[3 * shownAt[texture]];
     for (int axis = 0; axis < 3; ++axis) {
       point.pair.from[axis] = static_cast<double>(mine[axis]);
       point.pair.to[axis] = static_cast<double>(theirs[axis]);
