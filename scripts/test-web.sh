@@ -20,7 +20,7 @@ bash scripts/build-web.sh build/web/beetle2obj-web.html build/web
   { echo "test: FAILED: ESLint or Prettier on web/ (web/node_modules/.bin/prettier --write . formats it)"; exit 1; }
 echo "test: the page's JavaScript passes ESLint and is formatted as Prettier says"
 # One float bit pattern in 1024, each exponent with both signs.
-NODE_PATH=/usr/share/nodejs node build/web/web/format_checker.js 1024
+NODE_PATH=/usr/share/nodejs node build/web/tests/format_checker.js 1024
 node --test-reporter=spec web/tests/page_test.mjs build/web/beetle2obj-web.html "$native" build/web/artefacts
 
 # The main checks again in Firefox, headful on a virtual display, where it

@@ -476,6 +476,7 @@ bool endsIn(const std::string& path, const std::string& extension) {
 EMSCRIPTEN_BINDINGS(page) {
   emscripten::function("baseNameOf", &baseNameOf);
   emscripten::function("fileNameOf", &fileNameOf);
+  emscripten::function("givenFolderOf", &givenFolderOf);
   emscripten::function("foldedName", &foldedName);
   emscripten::function("objPathOf", &objPathOf);
   emscripten::function(

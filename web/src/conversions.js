@@ -177,7 +177,7 @@ export function writeBack(module, files, post) {
     // The four files, in the order of the set.
     const written = report.written.map((path) => [module.fileNameOf(path), page.take(path)]);
     // In the zip of every set, each set in the folder of its OBJ file.
-    const folder = withSlashes(name).slice(0, withSlashes(name).lastIndexOf('/') + 1);
+    const folder = withSlashes(module.givenFolderOf(name));
     const downloads = [];
     if (written.length > 0) {
       const zip = zipSync(Object.fromEntries(written), { level: 6 });
