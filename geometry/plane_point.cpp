@@ -1,5 +1,6 @@
 #include "geometry/plane_point.h"
 
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +28,7 @@ class ExactSum {
     if (carry != 0) {
       components_.push_back(carry);
     }
+    assert(grows());
   }
 
   // The sign of the sum: that of its largest component.
@@ -38,6 +40,18 @@ class ExactSum {
   }
 
  private:
+  // The expansion's invariant, as far as a cheap check sees it: each
+  // component smaller in magnitude than the next (and so, not overlapping
+  // it, the sign the largest's).
+  bool grows() const {
+    for (std::size_t k = 1; k < components_.size(); ++k) {
+      if (!(std::fabs(components_[k - 1]) < std::fabs(components_[k]))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   std::vector<double> components_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <numeric>
 #include <set>
@@ -57,6 +58,9 @@ class Sweep {
   // that begin there join. False when two edges meet, or a winding is not
   // 0 or 1.
   bool pass(std::uint32_t k) { return leave(k) && join(k); }
+
+  // Whether no edge is left in the sweep, as after the last corner.
+  bool empty() const { return status_.empty(); }
 
  private:
   using Status = std::set<std::uint32_t, EdgeOrder>;
@@ -193,6 +197,7 @@ bool sweepIsClear(const SweepEdges& edges, bool winding, CornerOnEdge* onEdge) {
       return false;
     }
   }
+  assert(sweep.empty());  // every edge that joined has left
   return true;
 }
 

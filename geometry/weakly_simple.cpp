@@ -1,6 +1,7 @@
 #include "geometry/weakly_simple.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -472,5 +473,6 @@ bool triangulateWeaklySimple(const std::vector<PlanePoint>& corners,
     triangles.resize(start);
     return false;
   }
+  assert(triangles.size() - start == 3 * (corners.size() - 2));  // n - 2 triangles
   return true;
 }

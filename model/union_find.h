@@ -5,6 +5,7 @@
 // lowest member.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,7 @@ class UnionFind {
 
   std::uint32_t root(std::uint32_t member) {
     while (parent_[member] != member) {
+      assert(parent_[member] < member);  // a root is its set's lowest member
       parent_[member] = parent_[parent_[member]];
       member = parent_[member];
     }

@@ -1,6 +1,7 @@
 #include "obj2beetle/nearest_triangle.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <queue>
@@ -258,6 +259,7 @@ std::size_t NearestTriangle::browse(Nearest& nearest, Queue& waiting, std::size_
                                     bool& cut) const {
   const double near = nearest.enough * nearest.enough;
   std::size_t taken = 0;
+  [[maybe_unused]] double last = 0;
   for (; !waiting.empty() && !(nearest.best <= near); ++taken) {
     if (taken == most) {
       cut = true;
@@ -265,6 +267,10 @@ std::size_t NearestTriangle::browse(Nearest& nearest, Queue& waiting, std::size_
     }
     const Pending next = waiting.top();
     waiting.pop();
+    // Nearest first: a node's box holds its children's, so none that waits
+    // is nearer than one taken before it.
+    assert(next.box >= last);
+    last = next.box;
     // No box left is nearer than the best so far: none holds a nearer
     // triangle. One as near may hold an equally near one of a lower number.
     if (next.box > nearest.best) {
