@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -142,16 +143,17 @@ struct FirstUse {
 // and the first corner of each (the first of its group to have it), and,
 // the pairs numbered in the order of those corners, to give every corner
 // its entry. Linear in the corners, the normals and the positions.
-FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
-  const std::size_t n = data.corners.size();
-  const std::size_t normals = data.normalCount();
-  const auto groupOf = [&data, normals](std::uint32_t k) {
-    const ObjCorner& c = data.corners[k];
-    return c.normal != 0 ? c.normal - 1 : static_cast<std::uint32_t>(normals) + c.position - 1;
-  };
-  std::vector<std::uint32_t> order(n);
-  {
-    std::vector<std::uint32_t> start(normals + data.positionCount() + 1, 0);
+class CornerGroups {
+ public:
+  explicit CornerGroups(const ObjData& data)
+      : data_(data),
+        normals_(data.normalCount()),
+        order_(data.corners.size()),
+        seenIn_(data.texCoordCount() + 1),
+        pairOfTexture_(data.texCoordCount() + 1) {
+    // The stable counting sort of the corners by group.
+    std::vector<std::uint32_t> start(normals_ + data.positionCount() + 1, 0);
+    const std::uint32_t n = static_cast<std::uint32_t>(data.corners.size());
     for (std::uint32_t k = 0; k < n; ++k) {
       ++start[groupOf(k) + 1];
     }
@@ -159,28 +161,45 @@ FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
       start[g] += start[g - 1];
     }
     for (std::uint32_t k = 0; k < n; ++k) {
-      order[start[groupOf(k)]++] = k;
+      order_[start[groupOf(k)]++] = k;
     }
   }
+
   // Calls `pair(corner, number)` for every corner in the groups' order,
   // numbering the pairs as they come.
-  std::vector<std::uint32_t> seenIn(data.texCoordCount() + 1);
-  std::vector<std::uint32_t> pairOfTexture(data.texCoordCount() + 1);
-  const auto walk = [&](const auto& pair) {
-    std::fill(seenIn.begin(), seenIn.end(), kNoEntry);
+  template <typename Pair>
+  void walk(const Pair& pair) {
+    std::fill(seenIn_.begin(), seenIn_.end(), kNoEntry);
     std::uint32_t pairs = 0;
-    for (const std::uint32_t k : order) {
-      const std::uint32_t t = data.corners[k].texture;
+    for (const std::uint32_t k : order_) {
+      const std::uint32_t t = data_.corners[k].texture;
       const std::uint32_t group = groupOf(k);
-      if (seenIn[t] != group) {
-        seenIn[t] = group;
-        pairOfTexture[t] = pairs++;
+      if (seenIn_[t] != group) {
+        seenIn_[t] = group;
+        pairOfTexture_[t] = pairs++;
       }
-      pair(k, pairOfTexture[t]);
+      pair(k, pairOfTexture_[t]);
     }
-  };
+  }
+
+ private:
+  // A corner's group: its normal, or, without one, its position.
+  std::uint32_t groupOf(std::uint32_t k) const {
+    const ObjCorner& c = data_.corners[k];
+    return c.normal != 0 ? c.normal - 1 : static_cast<std::uint32_t>(normals_) + c.position - 1;
+  }
+
+  const ObjData& data_;
+  const std::size_t normals_;
+  std::vector<std::uint32_t> order_;
+  std::vector<std::uint32_t> seenIn_;  // by texture, the group that last saw it
+  std::vector<std::uint32_t> pairOfTexture_;
+};
+
+FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
+  CornerGroups groups(data);
   std::vector<std::uint32_t> firstOfPair;
-  walk([&firstOfPair](std::uint32_t k, std::uint32_t pair) {
+  groups.walk([&firstOfPair](std::uint32_t k, std::uint32_t pair) {
     if (pair == firstOfPair.size()) {
       firstOfPair.push_back(k);
     }
@@ -190,10 +209,9 @@ FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
   if (entries.count > kMaxVertices) {
     return entries;
   }
+  // The pairs numbered in the order of their first corners.
   std::vector<std::uint32_t> byFirstUse(entries.count);
-  for (std::uint32_t pair = 0; pair < byFirstUse.size(); ++pair) {
-    byFirstUse[pair] = pair;
-  }
+  std::iota(byFirstUse.begin(), byFirstUse.end(), 0u);
   std::sort(byFirstUse.begin(), byFirstUse.end(), [&firstOfPair](std::uint32_t a, std::uint32_t b) {
     return firstOfPair[a] < firstOfPair[b];
   });
@@ -202,8 +220,8 @@ FirstUse entriesInOrderOfFirstUse(const ObjData& data) {
     entryOfPair[byFirstUse[entry]] = static_cast<std::uint16_t>(entry);
     entries.firstCorner.push_back(firstOfPair[byFirstUse[entry]]);
   }
-  entries.entryOf.resize(n);
-  walk([&](std::uint32_t k, std::uint32_t pair) { entries.entryOf[k] = entryOfPair[pair]; });
+  entries.entryOf.resize(data.corners.size());
+  groups.walk([&](std::uint32_t k, std::uint32_t pair) { entries.entryOf[k] = entryOfPair[pair]; });
   return entries;
 }
 

@@ -168,6 +168,32 @@ std::string counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// "values: 12 triangles as in the template, ...": how the values were found.
+std::string valuesWords(const ValueOrigins& origins) {
+  std::string words =
+      "values: " + counted(origins.same, "triangle", "triangles") + " as in the template, " +
+      std::to_string(origins.texture) + " by " + (origins.texture == 1 ? "its" : "their") +
+      " texture coordinates, " + std::to_string(origins.order) + " by the faces' order, " +
+      std::to_string(origins.split) + " split from one, " +
+      counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
+  if (origins.none != 0) {
+    words += ", " + counted(origins.none, "has no template triangle and is 0",
+                            "have no template triangle and are 0");
+  }
+  return words + ", " + std::to_string(origins.doubt) + " in doubt";
+}
+
+// The warning of the values in doubt, the first on `line` (0 for none).
+std::string doubtWords(std::size_t doubt, std::uint64_t line) {
+  return "warning: " +
+         (doubt == 1 ? std::string("1 triangle's value is in doubt")
+                     : std::to_string(doubt) + " triangles' values are in doubt") +
+         (line == 0    ? ""
+          : doubt == 1 ? " (it is on this line)"
+                       : " (the first is on this line)") +
+         ": check " + (doubt == 1 ? "it" : "them");
+}
+
 // Gives the triangles the template's values by where they lie; says how,
 // in `notes`, when any triangle is not one of the template's, and warns of
 // the values in doubt, with the line of the first (`triangleLines` gives
@@ -186,32 +212,13 @@ bool applyTemplateValues(Io& io, Template& from, const std::string& model, Mesh&
   if (origins.same == mesh.faceCount) {
     return true;
   }
-  std::string words =
-      "values: " + counted(origins.same, "triangle", "triangles") + " as in the template, " +
-      std::to_string(origins.texture) + " by " + (origins.texture == 1 ? "its" : "their") +
-      " texture coordinates, " + std::to_string(origins.order) + " by the faces' order, " +
-      std::to_string(origins.split) + " split from one, " +
-      counted(origins.nearest, "new one takes its nearest's", "new ones take their nearest's");
-  if (origins.none != 0) {
-    words += ", " + counted(origins.none, "has no template triangle and is 0",
-                            "have no template triangle and are 0");
-  }
-  words += ", " + std::to_string(origins.doubt) + " in doubt";
-  notes.push_back({Said::kValues, model, 0, 0, words});
+  notes.push_back({Said::kValues, model, 0, 0, valuesWords(origins)});
   if (origins.doubt != 0) {
     const std::size_t first = static_cast<std::size_t>(
         std::find(origins.evidence.begin(), origins.evidence.end(), Evidence::kInDoubt) -
         origins.evidence.begin());
     const std::uint64_t line = first < triangleLines.size() ? triangleLines[first] : 0;
-    notes.push_back({Said::kValuesInDoubt, model, line, 0,
-                     "warning: " +
-                         (origins.doubt == 1
-                              ? std::string("1 triangle's value is in doubt")
-                              : std::to_string(origins.doubt) + " triangles' values are in doubt") +
-                         (line == 0            ? ""
-                          : origins.doubt == 1 ? " (it is on this line)"
-                                               : " (the first is on this line)") +
-                         ": check " + (origins.doubt == 1 ? "it" : "them")});
+    notes.push_back({Said::kValuesInDoubt, model, line, 0, doubtWords(origins.doubt, line)});
   }
   return true;
 }
