@@ -186,8 +186,7 @@ std::string valuesWords(const ValueOrigins& origins) {
 // The warning of the values in doubt, the first on `line` (0 for none).
 std::string doubtWords(std::size_t doubt, std::uint64_t line) {
   return "warning: " +
-         (doubt == 1 ? std::string("1 triangle's value is in doubt")
-                     : std::to_string(doubt) + " triangles' values are in doubt") +
+         counted(doubt, "triangle's value is in doubt", "triangles' values are in doubt") +
          (line == 0    ? ""
           : doubt == 1 ? " (it is on this line)"
                        : " (the first is on this line)") +
