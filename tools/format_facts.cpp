@@ -21,56 +21,87 @@ const char* const kPythonPath = "/blender/io_scene_beetle/model_files.py";
 const char* const kPythonBegin = "# --- the model format's facts, made by tools/format_facts ---\n";
 const char* const kPythonEnd = "# --- end of the facts ---\n";
 
-std::string listed(const char* const* texts, std::size_t count, char quote) {
-  std::string list;
-  for (std::size_t k = 0; k < count; ++k) {
-    list += (k ? ", " : "") + std::string(1, quote) + texts[k] + quote;
-  }
-  return list;
+struct Language;
+
+// A fact, named in each language, its value as the language writes it.
+struct Fact {
+  const char* javaScriptName;
+  const char* pythonName;
+  std::string (*value)(const Language& language);
+};
+
+// How a language writes the facts: a fact's name, a constant's declaration,
+// a text's quote, a statement's end, and the brackets of a fixed list (a
+// tuple in Python).
+struct Language {
+  const char* Fact::*name;
+  const char* declare;
+  char quote;
+  const char* end;
+  const char* fixedOpen;
+  const char* fixedClose;
+};
+
+const Language kJavaScript{&Fact::javaScriptName, "export const ", '\'', ";", "[", "]"};
+const Language kPython{&Fact::pythonName, "", '"', "", "(", ")"};
+
+std::string quoted(const Language& language, const char* text) {
+  return language.quote + std::string(text) + language.quote;
 }
 
-std::string cornerOrder() {
-  std::string list;
-  for (std::size_t k = 0; k < 3; ++k) {
-    list += (k ? ", " : "") + std::to_string(kCornerOrder[k]);
+const Fact kFacts[] = {
+    {"kHeaderSize", "HEADER_SIZE", [](const Language&) { return std::to_string(kHeaderSize); }},
+    {"kVertexRecordSize", "VERTEX_RECORD_SIZE",
+     [](const Language&) { return std::to_string(kVertexRecordSize); }},
+    {"kNormalRecordSize", "NORMAL_RECORD_SIZE",
+     [](const Language&) { return std::to_string(kNormalRecordSize); }},
+    {"kTriangleRecordSize", "TRIANGLE_RECORD_SIZE",
+     [](const Language&) { return std::to_string(kTriangleRecordSize); }},
+    {"kMaxVertices", "MAX_RECORDS", [](const Language&) { return std::to_string(kMaxVertices); }},
+    {"kModelExtensions", "EXTENSIONS",
+     [](const Language& language) {
+       std::string list = language.fixedOpen;
+       for (std::size_t file = 0; file < kModelFileCount; ++file) {
+         list += (file ? ", " : "") + quoted(language, kModelExtensions[file]);
+       }
+       return list + language.fixedClose;
+     }},
+    {"kCornerOrder", "CORNER_ORDER",
+     [](const Language&) {
+       std::string list = "[";
+       for (std::size_t k = 0; k < 3; ++k) {
+         list += (k ? ", " : "") + std::to_string(kCornerOrder[k]);
+       }
+       return list + "]";
+     }},
+    {"kValuePrefix", "VALUE_PREFIX",
+     [](const Language& language) { return quoted(language, kValuePrefix); }},
+    {"kValueHexDigits", "VALUE_HEX_DIGITS",
+     [](const Language&) { return std::to_string(kValueHexDigits); }},
+};
+
+// Every fact as `language` declares it, one a line.
+std::string declared(const Language& language) {
+  std::string text;
+  for (const Fact& fact : kFacts) {
+    text += std::string(language.declare) + fact.*language.name + " = " + fact.value(language) +
+            language.end + "\n";
   }
-  return list;
+  return text;
 }
 
 std::string javaScript() {
-  std::ostringstream text;
-  text << "// The model format's facts, made from model/model_format.h by\n"
-          "// tools/format_facts (`format_facts --write .` after a change there; a test\n"
-          "// checks that they agree). Not to be edited here.\n"
-       << "export const kHeaderSize = " << kHeaderSize << ";\n"
-       << "export const kVertexRecordSize = " << kVertexRecordSize << ";\n"
-       << "export const kNormalRecordSize = " << kNormalRecordSize << ";\n"
-       << "export const kTriangleRecordSize = " << kTriangleRecordSize << ";\n"
-       << "export const kMaxVertices = " << kMaxVertices << ";\n"
-       << "export const kModelExtensions = [" << listed(kModelExtensions, kModelFileCount, '\'')
-       << "];\n"
-       << "export const kCornerOrder = [" << cornerOrder() << "];\n"
-       << "export const kValuePrefix = '" << kValuePrefix << "';\n"
-       << "export const kValueHexDigits = " << kValueHexDigits << ";\n";
-  return text.str();
+  return "// The model format's facts, made from model/model_format.h by\n"
+         "// tools/format_facts (`format_facts --write .` after a change there; a test\n"
+         "// checks that they agree). Not to be edited here.\n" +
+         declared(kJavaScript);
 }
 
 std::string python() {
-  std::ostringstream text;
-  text << kPythonBegin
-       << "# Made from model/model_format.h (`format_facts --write .` after a change\n"
-          "# there; a test checks that they agree). Not to be edited here.\n"
-       << "HEADER_SIZE = " << kHeaderSize << "\n"
-       << "VERTEX_RECORD_SIZE = " << kVertexRecordSize << "\n"
-       << "NORMAL_RECORD_SIZE = " << kNormalRecordSize << "\n"
-       << "TRIANGLE_RECORD_SIZE = " << kTriangleRecordSize << "\n"
-       << "MAX_RECORDS = " << kMaxVertices << "\n"
-       << "EXTENSIONS = (" << listed(kModelExtensions, kModelFileCount, '"') << ")\n"
-       << "CORNER_ORDER = [" << cornerOrder() << "]\n"
-       << "VALUE_PREFIX = \"" << kValuePrefix << "\"\n"
-       << "VALUE_HEX_DIGITS = " << kValueHexDigits << "\n"
-       << kPythonEnd;
-  return text.str();
+  return std::string(kPythonBegin) +
+         "# Made from model/model_format.h (`format_facts --write .` after a change\n"
+         "# there; a test checks that they agree). Not to be edited here.\n" +
+         declared(kPython) + kPythonEnd;
 }
 
 bool read(const std::string& path, std::string& text) {

@@ -296,15 +296,20 @@ std::vector<double> extentOf(const Mesh& mesh) {
   return extent;
 }
 
-// Each number as the OBJ writer writes a coordinate: six decimals, the
-// exact value rounded, an exact tie to the even digit.
+// A number as the OBJ writer writes a coordinate: six decimals, the exact
+// value rounded, an exact tie to the even digit.
+std::string coordinateText(float value) {
+  char text[kMaxCoordinateLength + 8];
+  const char* end = formatCoordinate(text, value);
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
+
+// Each number as coordinateText writes it.
 emscripten::val formatCoordinates(const emscripten::val& numbers) {
   const std::vector<float> values = emscripten::vecFromJSArray<float>(numbers);
   emscripten::val texts = emscripten::val::array();
   for (const float value : values) {
-    char text[kMaxCoordinateLength + 8];
-    const char* end = formatCoordinate(text, value);
-    texts.call<void>("push", std::string(text, static_cast<std::size_t>(end - text)));
+    texts.call<void>("push", coordinateText(value));
   }
   return texts;
 }
@@ -357,19 +362,17 @@ class Page {
     value.set("values", unsignedInts(drawn.values));
     value.set("numbers", unsignedInts(drawn.numbers));
     value.set("parts", unsignedInts(drawn.parts));
+    const std::vector<double> bounds = extentOf(mesh);
     emscripten::val extent = emscripten::val::array();
-    for (const double bound : extentOf(mesh)) {
+    for (const double bound : bounds) {
       extent.call<void>("push", bound);
     }
     value.set("extent", extent);
     // The size along each axis, the extent's length as a float, as the OBJ
     // writer writes a coordinate.
     emscripten::val size = emscripten::val::array();
-    const std::vector<double> bounds = extentOf(mesh);
     for (std::size_t axis = 0; bounds.size() == 6 && axis < 3; ++axis) {
-      char text[kMaxCoordinateLength + 8];
-      const char* end = formatCoordinate(text, static_cast<float>(bounds[3 + axis] - bounds[axis]));
-      size.call<void>("push", std::string(text, static_cast<std::size_t>(end - text)));
+      size.call<void>("push", coordinateText(static_cast<float>(bounds[3 + axis] - bounds[axis])));
     }
     value.set("size", size);
     const ValueLegend legend = valueLegend(mesh);

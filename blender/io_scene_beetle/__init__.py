@@ -425,6 +425,11 @@ def _values_changed():
     brings it up to date, so that a change costs nothing while no panel
     shows the list."""
     _ListState.stale = True
+    _redraw_value_panels()
+
+
+def _redraw_value_panels():
+    """Asks the areas that show a values' panel to draw again."""
     for window in getattr(bpy.context.window_manager, "windows", ()):
         for area in window.screen.areas:
             if area.type in {"VIEW_3D", "PROPERTIES"}:
@@ -454,10 +459,7 @@ def _refresh_now():
         refresh_values(bpy.context)
     except (AttributeError, ReferenceError, RuntimeError):
         return None  # a context without a scene, or a mesh going away
-    for window in bpy.context.window_manager.windows:
-        for area in window.screen.areas:
-            if area.type in {"VIEW_3D", "PROPERTIES"}:
-                area.tag_redraw()
+    _redraw_value_panels()
     return None
 
 

@@ -324,27 +324,17 @@ export class Preview {
   // the others (over them, whatever their depth), so that a part behind
   // another shows.
   showPicked() {
-    if (this.through) {
-      this.scene.remove(this.through);
-      this.through.geometry.dispose();
-      this.through = null;
-    }
+    this.dropOverlay('through');
     if (!this.model || this.picked === null || this.look !== 'values') {
       return;
     }
-    const { positions, values } = this.data;
-    let count = 0;
-    for (const value of values) {
-      count += value === this.picked ? 1 : 0;
-    }
-    const corners = new Float32Array(9 * count);
-    for (let t = 0, k = 0; t < values.length; ++t) {
-      if (values[t] === this.picked) {
-        corners.set(positions.subarray(9 * t, 9 * t + 9), 9 * k++);
+    const places = [];
+    this.data.values.forEach((value, t) => {
+      if (value === this.picked) {
+        places.push(t);
       }
-    }
-    const shape = new BufferGeometry();
-    shape.setAttribute('position', new BufferAttribute(corners, 3));
+    });
+    const shape = this.trianglesAt(places);
     this.throughMaterial.color.setHex(valueColour(this.picked));
     this.through = new Mesh(shape, this.throughMaterial);
     this.through.renderOrder = 1;
@@ -607,22 +597,34 @@ export class Preview {
   // Marks the drawn triangles at these places (the selection) by their
   // edges in the selection's colour, or none.
   showSelection(places) {
-    if (this.selection) {
-      this.scene.remove(this.selection);
-      this.selection.geometry.dispose();
-      this.selection = null;
-    }
+    this.dropOverlay('selection');
     if (this.model && places.length) {
-      const from = this.data.positions;
-      const corners = new Float32Array(9 * places.length);
-      places.forEach((t, k) => corners.set(from.subarray(9 * t, 9 * t + 9), 9 * k));
-      const marked = new BufferGeometry();
-      marked.setAttribute('position', new BufferAttribute(corners, 3));
+      const marked = this.trianglesAt(places);
       this.selection = new LineSegments(new WireframeGeometry(marked), this.selectionMaterial);
       marked.dispose();
       this.scene.add(this.selection);
     }
     this.draw();
+  }
+
+  // Takes the overlay this[name] (the selection, the picked value drawn
+  // through) out of the scene, if there is one.
+  dropOverlay(name) {
+    if (this[name]) {
+      this.scene.remove(this[name]);
+      this[name].geometry.dispose();
+      this[name] = null;
+    }
+  }
+
+  // A shape of the drawn triangles at these places, their corners only.
+  trianglesAt(places) {
+    const from = this.data.positions;
+    const corners = new Float32Array(9 * places.length);
+    places.forEach((t, k) => corners.set(from.subarray(9 * t, 9 * t + 9), 9 * k));
+    const shape = new BufferGeometry();
+    shape.setAttribute('position', new BufferAttribute(corners, 3));
+    return shape;
   }
 
   // The drawn triangles' values changed (an edit): the look by value shows

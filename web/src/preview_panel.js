@@ -114,10 +114,11 @@ function showLegend() {
 // with its count of triangles; those in doubt first, standing out.
 function evidenceLegend() {
   const list = element('ul', { class: 'evidence', 'aria-label': 'How each value was found' });
-  const order = [5, 0, 1, 2, 3, 4, 6];
+  const doubt = kEvidence.findIndex(({ name }) => name === 'inDoubt');
+  const order = [doubt, ...[...kEvidence.keys()].filter((k) => k !== doubt)];
   for (const k of order) {
     const count = geometry.evidenceCounts[k];
-    if (count === 0 && k !== 5) {
+    if (count === 0 && k !== doubt) {
       continue;
     }
     const entry = legendEntry(
@@ -125,7 +126,7 @@ function evidenceLegend() {
       `${counted(count, 'triangle', 'triangles')} ${count === 0 ? 'in doubt' : kEvidence[k].words}`,
     );
     entry.dataset.evidence = kEvidence[k].name;
-    if (k === 5 && count > 0) {
+    if (k === doubt && count > 0) {
       entry.classList.add('doubt');
     }
     list.append(entry);
