@@ -6,10 +6,12 @@
 //                                     model_files.py
 //   format_facts --check SOURCE_DIR   exits 1, saying which file differs,
 //                                     when either is not what --write makes
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/model_format.h"
 
@@ -21,20 +23,20 @@ const char* const kPythonPath = "/blender/io_scene_beetle/model_files.py";
 const char* const kPythonBegin = "# --- the model format's facts, made by tools/format_facts ---\n";
 const char* const kPythonEnd = "# --- end of the facts ---\n";
 
-struct Language;
-
-// A fact, named in each language, its value as the language writes it.
+// A fact, named in each language (JavaScript's name, then Python's): a
+// number, a text, or a list of either, fixed (a tuple in Python) or not.
+enum class Kind { kNumber, kText, kFixedTexts, kNumbers };
 struct Fact {
-  const char* javaScriptName;
-  const char* pythonName;
-  std::string (*value)(const Language& language);
+  const char* names[2];
+  Kind kind;
+  std::vector<std::string> items;
 };
 
-// How a language writes the facts: a fact's name, a constant's declaration,
-// a text's quote, a statement's end, and the brackets of a fixed list (a
-// tuple in Python).
+// How a language writes the facts: its place in a fact's names, a
+// constant's declaration, a text's quote, a statement's end, and the
+// brackets of a fixed list.
 struct Language {
-  const char* Fact::*name;
+  int name;
   const char* declare;
   char quote;
   const char* end;
@@ -42,50 +44,56 @@ struct Language {
   const char* fixedClose;
 };
 
-const Language kJavaScript{&Fact::javaScriptName, "export const ", '\'', ";", "[", "]"};
-const Language kPython{&Fact::pythonName, "", '"', "", "(", ")"};
+const Language kJavaScript{0, "export const ", '\'', ";", "[", "]"};
+const Language kPython{1, "", '"', "", "(", ")"};
 
-std::string quoted(const Language& language, const char* text) {
-  return language.quote + std::string(text) + language.quote;
+Fact numberFact(const char* javaScriptName, const char* pythonName, std::uint64_t value) {
+  return Fact{{javaScriptName, pythonName}, Kind::kNumber, {std::to_string(value)}};
 }
 
-const Fact kFacts[] = {
-    {"kHeaderSize", "HEADER_SIZE", [](const Language&) { return std::to_string(kHeaderSize); }},
-    {"kVertexRecordSize", "VERTEX_RECORD_SIZE",
-     [](const Language&) { return std::to_string(kVertexRecordSize); }},
-    {"kNormalRecordSize", "NORMAL_RECORD_SIZE",
-     [](const Language&) { return std::to_string(kNormalRecordSize); }},
-    {"kTriangleRecordSize", "TRIANGLE_RECORD_SIZE",
-     [](const Language&) { return std::to_string(kTriangleRecordSize); }},
-    {"kMaxVertices", "MAX_RECORDS", [](const Language&) { return std::to_string(kMaxVertices); }},
-    {"kModelExtensions", "EXTENSIONS",
-     [](const Language& language) {
-       std::string list = language.fixedOpen;
-       for (std::size_t file = 0; file < kModelFileCount; ++file) {
-         list += (file ? ", " : "") + quoted(language, kModelExtensions[file]);
-       }
-       return list + language.fixedClose;
-     }},
-    {"kCornerOrder", "CORNER_ORDER",
-     [](const Language&) {
-       std::string list = "[";
-       for (std::size_t k = 0; k < 3; ++k) {
-         list += (k ? ", " : "") + std::to_string(kCornerOrder[k]);
-       }
-       return list + "]";
-     }},
-    {"kValuePrefix", "VALUE_PREFIX",
-     [](const Language& language) { return quoted(language, kValuePrefix); }},
-    {"kValueHexDigits", "VALUE_HEX_DIGITS",
-     [](const Language&) { return std::to_string(kValueHexDigits); }},
-};
+std::vector<Fact> facts() {
+  std::vector<std::string> cornerOrder;
+  for (const int corner : kCornerOrder) {
+    cornerOrder.push_back(std::to_string(corner));
+  }
+  std::vector<Fact> all;
+  all.push_back(numberFact("kHeaderSize", "HEADER_SIZE", kHeaderSize));
+  all.push_back(numberFact("kVertexRecordSize", "VERTEX_RECORD_SIZE", kVertexRecordSize));
+  all.push_back(numberFact("kNormalRecordSize", "NORMAL_RECORD_SIZE", kNormalRecordSize));
+  all.push_back(numberFact("kTriangleRecordSize", "TRIANGLE_RECORD_SIZE", kTriangleRecordSize));
+  all.push_back(numberFact("kMaxVertices", "MAX_RECORDS", kMaxVertices));
+  all.push_back(Fact{{"kModelExtensions", "EXTENSIONS"}, Kind::kFixedTexts, {}});
+  all.back().items.assign(kModelExtensions, kModelExtensions + kModelFileCount);
+  all.push_back(Fact{{"kCornerOrder", "CORNER_ORDER"}, Kind::kNumbers, cornerOrder});
+  all.push_back(Fact{{"kValuePrefix", "VALUE_PREFIX"}, Kind::kText, {kValuePrefix}});
+  all.push_back(numberFact("kValueHexDigits", "VALUE_HEX_DIGITS", kValueHexDigits));
+  return all;
+}
+
+// A fact's value as `language` writes it.
+std::string valueOf(const Fact& fact, const Language& language) {
+  const bool texts = fact.kind == Kind::kText || fact.kind == Kind::kFixedTexts;
+  std::string list;
+  for (std::size_t k = 0; k < fact.items.size(); ++k) {
+    list += k ? ", " : "";
+    list += texts ? language.quote + fact.items[k] + language.quote : fact.items[k];
+  }
+  switch (fact.kind) {
+    case Kind::kFixedTexts:
+      return language.fixedOpen + list + language.fixedClose;
+    case Kind::kNumbers:
+      return "[" + list + "]";
+    default:
+      return list;
+  }
+}
 
 // Every fact as `language` declares it, one a line.
 std::string declared(const Language& language) {
   std::string text;
-  for (const Fact& fact : kFacts) {
-    text += std::string(language.declare) + fact.*language.name + " = " + fact.value(language) +
-            language.end + "\n";
+  for (const Fact& fact : facts()) {
+    text += std::string(language.declare) + fact.names[language.name] + " = " +
+            valueOf(fact, language) + language.end + "\n";
   }
   return text;
 }
