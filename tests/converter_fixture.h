@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -63,7 +64,22 @@ class Converter : public testing::Test {
   // Runs the converter under test, through its launcher when one is set.
   ProcessResult run(const std::vector<std::string>& args, const fs::path& workDir = {},
                     const ProcessLimits& limits = {}) {
-    return finish(runProcess(command(args), (workDir.empty() ? dir : workDir).string(), limits));
+    return finish(launched(command(args), (workDir.empty() ? dir : workDir).string(), limits));
+  }
+
+  // Runs `command`, a program under test through its launcher when one is
+  // set. Now and then Wine cannot start a program at all: it says so in its
+  // own words ("ShellExecuteEx failed") and the program never runs. Such a
+  // start is said and made again, at most twice; a program that cannot be
+  // started fails as before.
+  static ProcessResult launched(const std::vector<std::string>& command, const std::string& workDir,
+                                const ProcessLimits& limits = {}) {
+    ProcessResult result = runProcess(command, workDir, limits);
+    for (int again = 0; again < 2 && notStarted(result); ++again) {
+      std::cerr << "the launcher could not start " << command[1] << ": starting it again\n";
+      result = runProcess(command, workDir, limits);
+    }
+    return result;
   }
 
   // The command line that starts the converter under test with `args`.
@@ -112,6 +128,12 @@ class Converter : public testing::Test {
       result.out = foldCrLf(result.out);
     }
     return result;
+  }
+
+  // Whether the launcher said that it could not start the program.
+  static bool notStarted(const ProcessResult& result) {
+    return underLauncher() && result.exited && result.status != 0 &&
+           result.out.find("ShellExecuteEx failed") != std::string::npos;
   }
 
   static bool underLauncher() {

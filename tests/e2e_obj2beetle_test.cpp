@@ -10,8 +10,8 @@ namespace {
 class WayBack : public Converter {
  protected:
   ProcessResult back(const std::vector<std::string>& args, const fs::path& workDir = {}) {
-    ProcessResult result = runProcess(commandFor("OBJ2BEETLE", OBJ2BEETLE_PATH, args),
-                                      (workDir.empty() ? dir : workDir).string());
+    ProcessResult result = launched(commandFor("OBJ2BEETLE", OBJ2BEETLE_PATH, args),
+                                    (workDir.empty() ? dir : workDir).string());
     EXPECT_TRUE(result.exited);
     result.err = foldCrLf(result.err);
     return result;
